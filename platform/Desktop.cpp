@@ -1,0 +1,40 @@
+#include "platform/Desktop.h"
+
+#include <QApplication>
+#include <QStyleHints>
+
+void installFontSubstitutions()
+{
+    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+}
+
+QFont designFont(const QString& family, int pixelSize, bool bold, bool italic)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+QColor colorFromValue(int32_t value)
+{
+    const auto v = static_cast<uint32_t>(value);
+    if ((v >> 24) == 0xFF)
+        return QColor(58, 110, 165);  // the only system colour the program uses: the desktop
+    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
+}
+
+int32_t valueFromColor(const QColor& color)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(color.red()) | (static_cast<uint32_t>(color.green()) << 8)
+                                | (static_cast<uint32_t>(color.blue()) << 16));
+}
+
+void setupApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Kalvena"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kalvena"));
+    installFontSubstitutions();
+}

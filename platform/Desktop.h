@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <cstdint>
+
+// The desktop details the windows were designed for, mapped onto this desktop.
+
+// "Times New Roman" and "MS Sans Serif" resolve to Liberation Serif and a sans with Cyrillic.
+void installFontSubstitutions();
+
+// A font by its designed family and pixel height.
+QFont designFont(const QString& family, int pixelSize, bool bold = false, bool italic = false);
+
+// A colour value 0x00BBGGRR, or 0xFF0000nn for system colour nn; the desktop colour is RGB 58, 110, 165.
+QColor colorFromValue(int32_t value);
+int32_t valueFromColor(const QColor& color);
+
+inline constexpr int HintDisplayMs = 5000;
+
+// Application name, display name and hint time; every window assumes them.
+void setupApplication();

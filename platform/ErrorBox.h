@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The standard error box of every handler: error icon, OK, the application's title, the text
+// with a full stop added when it lacks one.
+void showErrorBox(const QString& text);
+
+// The text as the box shows it.
+QString errorBoxText(const QString& text);
+
+// The platform's standard beep.
+void standardBeep();
+
+// Tests replace the modal box and the beep with recorders; an empty function restores them.
+void setErrorBoxHandler(std::function<void(const QString&)> handler);
+void setBeepHandler(std::function<void()> handler);

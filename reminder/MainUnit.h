@@ -1,0 +1,120 @@
+#pragma once
+
+#include "reminder/BirthTable.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+class QLabel;
+class QPainter;
+class QPushButton;
+class QTimer;
+class TPaintBox;
+class TPictureBox;
+class TImage;
+class TShape;
+class QFrame;
+
+// The reminder window: the program's main window. It lists everybody in the order of the coming
+// birthday over the background picture, scrolls, and opens the database window.
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+
+    // Row metrics (FontCount) and the first table entry on the page.
+    int TopRow = 1;
+    int RowHeight = 0;
+    int PageRows = 0;
+    int DateX = 0;
+    int AgeX = 0;
+    int LeftX = 0;
+    int HoverRow = 0;
+    std::vector<BirthEntry> BirthArray;
+
+    // The window's own hint text: shown over the list area.
+    QString Hint;
+
+    void FontCount();
+    void BirthArrayPrepare();
+    // Draws the page starting at TopRow; the caller has run FontCount and BirthArrayPrepare.
+    void BackRefresh(QPainter& painter);
+    // Repaints the list area at once: metrics, table and rows afresh.
+    void redrawList();
+
+    // The side-panel variant of panel style 1..4 (any other value changes nothing).
+    void applyPanelStyle(int style);
+    // The window colour, Colors[5].
+    void applyWindowColor(int32_t colorValue);
+    // Loads BackgroundFile into the background picture; false with a message naming the file.
+    bool loadBackground(QString* error);
+    // Drops the background picture: the window colour shows.
+    void clearBackground();
+    // The placement of BackgroundMode 1..3; any other value leaves the placement as it is.
+    void applyBackgroundMode(int mode);
+
+    // Opens the database window (or the first-access prompt), as Enter does.
+    void SpeedButton1Click();
+
+    // Controls under their designed names, for the windows that work with this one and for tests.
+    TPictureBox* Image3 = nullptr;
+    TPaintBox* PaintBox1 = nullptr;
+    QPushButton* SpeedButton1 = nullptr;
+    QPushButton* SpeedButton2 = nullptr;
+    QPushButton* SpeedButton3 = nullptr;
+    TImage* Image1 = nullptr;
+    TImage* Image2 = nullptr;
+    TImage* Image4 = nullptr;
+    TImage* Image5 = nullptr;
+    TImage* Image6 = nullptr;
+    TImage* Image7 = nullptr;
+    TImage* Image8 = nullptr;
+    TImage* Image9 = nullptr;
+    TImage* Image10 = nullptr;
+    TImage* Image11 = nullptr;
+    TImage* Image12 = nullptr;
+    TImage* Image13 = nullptr;
+    QFrame* Panel1 = nullptr;
+    TShape* Shape1 = nullptr;
+    TShape* Shape2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    friend class TPaintBox;
+    void PaintBox1Paint(QPainter& painter);
+    void PaintBox1MouseMove(int y);
+    void PaintBox1MouseDown(int y);
+    void FormKeyDown(int key);
+    void Image3Click();
+    void Image1MouseDown();
+    void Image2MouseDown();
+    void Image4MouseDown();
+    void Image5MouseDown();
+    void Image6MouseDown();
+    void Image7MouseDown();
+    void BeautifulImages();
+    void showHoverImage(TImage* hover);
+    void Shape1MouseMove();
+    void Shape2MouseMove();
+    void Panel1MouseMove();
+    void scrollTo(int newTopRow);
+
+    int wheelDelta_ = 0;
+};
+
+extern TMainForm* MainForm;
+
+// 1 while the settings or search dialog was opened from the reminder window (F1, F2).
+extern int FromReminder;

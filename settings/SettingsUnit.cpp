@@ -1,0 +1,18 @@
+#include "settings/SettingsUnit.h"
+
+#include "reminder/MainUnit.h"
+
+TSettingsForm* SettingsForm = nullptr;
+
+TSettingsForm::TSettingsForm(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+{
+    SettingsForm = this;
+    setObjectName(QStringLiteral("SettingsForm"));
+    setWindowTitle(QStringLiteral("Настройки"));
+    setFixedSize(363, 273);
+}
+
+void TSettingsForm::RadioButton1Click() { MainForm->applyPanelStyle(1); }
+void TSettingsForm::RadioButton2Click() { MainForm->applyPanelStyle(2); }
+void TSettingsForm::RadioButton3Click() { MainForm->applyPanelStyle(3); }
+void TSettingsForm::RadioButton4Click() { MainForm->applyPanelStyle(4); }

@@ -1,0 +1,27 @@
+#include "store/BaseData.h"
+
+DataTypeV2 BaseData;
+bool FirstAccess = false;
+bool BaseOpened = false;
+std::string StartDir;
+
+void setDefaults(DataTypeV2& data)
+{
+    data.PanelStyle = 4;
+    data.BackgroundFile = DefaultBackgroundFile;
+    data.MusicFile = DefaultMusicFile;
+    for (int i = 1; i <= 5; ++i)
+        data.Colors[i] = DefaultColors[i];
+    data.FadeSeconds = 0;
+    data.MusicDays = 0;
+    data.BackgroundMode = 1;
+    data.FontSize = 20;
+}
+
+void resizeRecords(DataTypeV2& data)
+{
+    const size_t n = data.Count < 0 ? 1 : static_cast<size_t>(data.Count) + 1;
+    data.Names.resize(n);
+    data.Dates.resize(n);
+    data.YearKnown.resize(n);
+}

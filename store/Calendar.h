@@ -1,0 +1,20 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+// Day serials: days since 30.12.1899 00:00, the fraction being the time of day. The date of a
+// serial is its whole part, truncated toward zero, as the program has always counted it.
+
+inline constexpr double MinDateSerial = -693593.0;  // 01.01.0001
+inline constexpr double MaxDateSerial = 2958465.0;  // 31.12.9999
+
+std::chrono::year_month_day serialToDate(double serial);
+double dateToSerial(std::chrono::year_month_day date);  // whole day, no time of day
+
+// "dd.MM.yyyy", or "dd.MM" when the year is not known: the date text of every window.
+std::string formatDateText(double serial, bool yearKnown);
+
+// "dd.MM.yyyy" to a whole-day serial; empty for anything else or an impossible date.
+std::optional<double> parseDateText(const std::string& text);

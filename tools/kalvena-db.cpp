@@ -1,0 +1,2 @@
+// Placeholder until the store lands; replaced in full.
+int main() { return 2; }
