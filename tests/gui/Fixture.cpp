@@ -1,0 +1,2 @@
+// The window test fixture is written with the database window.
+#include <QtGlobal>
