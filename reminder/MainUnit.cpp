@@ -1,40 +1,642 @@
-// Placeholder while the reminder window is written; replaced in full.
 #include "reminder/MainUnit.h"
 
+#include "database/OKunit.h"
+#include "database/Setup.h"
+#include "platform/Artwork.h"
+#include "platform/Desktop.h"
+#include "platform/ErrorBox.h"
+#include "platform/PictureLoader.h"
+#include "reminder/Controls.h"
+#include "reminder/RowMetrics.h"
+#include "reminder/RowTexts.h"
+#include "settings/SettingsUnit.h"
+#include "store/Calendar.h"
+#include "store/Clock.h"
+#include "store/Cp1251.h"
+#include "store/DatabaseFile.h"
+
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <cmath>
 
 TMainForm* MainForm = nullptr;
 int FromReminder = 0;
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent) { MainForm = this; }
-void TMainForm::FontCount() {}
-void TMainForm::BirthArrayPrepare() {}
-void TMainForm::BackRefresh(QPainter&) {}
-void TMainForm::redrawList() {}
-void TMainForm::applyPanelStyle(int) {}
-void TMainForm::applyWindowColor(int32_t) {}
-bool TMainForm::loadBackground(QString*) { return true; }
-void TMainForm::clearBackground() {}
-void TMainForm::applyBackgroundMode(int) {}
-void TMainForm::SpeedButton1Click() {}
-void TMainForm::keyPressEvent(QKeyEvent*) {}
-void TMainForm::wheelEvent(QWheelEvent*) {}
-void TMainForm::closeEvent(QCloseEvent* e) { e->accept(); }
-void TMainForm::mouseMoveEvent(QMouseEvent*) {}
-void TMainForm::PaintBox1Paint(QPainter&) {}
-void TMainForm::PaintBox1MouseMove(int) {}
-void TMainForm::PaintBox1MouseDown(int) {}
-void TMainForm::FormKeyDown(int) {}
-void TMainForm::Image3Click() {}
-void TMainForm::Image1MouseDown() {}
-void TMainForm::Image2MouseDown() {}
-void TMainForm::Image4MouseDown() {}
-void TMainForm::Image5MouseDown() {}
-void TMainForm::Image6MouseDown() {}
-void TMainForm::Image7MouseDown() {}
-void TMainForm::BeautifulImages() {}
-void TMainForm::showHoverImage(TImage*) {}
-void TMainForm::Shape1MouseMove() {}
-void TMainForm::Shape2MouseMove() {}
-void TMainForm::Panel1MouseMove() {}
-void TMainForm::scrollTo(int) {}
+namespace {
+
+constexpr int ClientWidth = 700;
+constexpr int PanelClientWidth = 760;
+constexpr int ClientHeight = 293;
+const QColor Cream(255, 251, 240);
+
+QString fromCp1251(const std::string& bytes)
+{
+    return QString::fromUtf8(cp1251ToUtf8(bytes));
+}
+
+void setHint(QWidget* widget, const QString& hint)
+{
+    widget->setToolTip(hint);
+    widget->setToolTipDuration(HintDisplayMs);
+}
+
+QPushButton* makeSpeedButton(QWidget* parent, const QString& name, const QRect& geometry, const QString& hint)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    const QPixmap picture = artwork(name);
+    button->setIcon(picture);
+    button->setIconSize(picture.size());
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    setHint(button, hint);
+    button->hide();
+    return button;
+}
+
+void setLabelColors(QLabel* label, const QColor& background, const QColor& text)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, text);
+    label->setPalette(palette);
+}
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    MainForm = this;
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Kalvena"));
+    setFixedSize(ClientWidth, ClientHeight);
+    setFont(designFont(QStringLiteral("MS Sans Serif"), 11));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAutoFillBackground(true);
+    applyWindowColor(ColorDesktop);
+
+    // Creation order is drawing order: later siblings lie above earlier ones.
+    Image3 = new TPictureBox(this);
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->setGeometry(0, 0, ClientWidth, ClientHeight);
+    Image3->onPress = [this](QPoint) { Image3Click(); };
+    Image3->onMove = [this](QPoint) { BeautifulImages(); };
+
+    SpeedButton1 = makeSpeedButton(this, QStringLiteral("SpeedButton1"), QRect(700, 0, 60, 187), QStringLiteral("Enter"));
+
+    PaintBox1 = new TPaintBox(this);
+    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    PaintBox1->setGeometry(0, 32, ClientWidth, 230);
+    PaintBox1->onPress = [this](QPoint p) { PaintBox1MouseDown(p.y()); };
+    PaintBox1->onMove = [this](QPoint p) { PaintBox1MouseMove(p.y()); };
+
+    SpeedButton2 = makeSpeedButton(this, QStringLiteral("SpeedButton2"), QRect(700, 187, 60, 106), QStringLiteral("Выход (Esc)"));
+    SpeedButton3 = makeSpeedButton(this, QStringLiteral("SpeedButton3"), QRect(700, 0, 60, 293), QStringLiteral("База данных (Enter)"));
+    for (QPushButton* button : {SpeedButton1, SpeedButton2, SpeedButton3})
+        connect(button, &QPushButton::pressed, this, [this] { Image3Click(); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(SpeedButton3, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { close(); });
+
+    struct Arrow {
+        TImage** image;
+        const char16_t* name;
+        QRect geometry;
+        const char16_t* hint;
+        void (TMainForm::*press)();
+    };
+    const Arrow arrows[] = {
+        {&Image4, u"Image4", {333, 0, 33, 30}, u"Страница вверх (Page Up)", &TMainForm::Image4MouseDown},
+        {&Image5, u"Image5", {333, 264, 33, 30}, u"Страница вниз (Page Down)", &TMainForm::Image5MouseDown},
+        {&Image1, u"Image1", {293, 0, 33, 30}, u"Вверх", &TMainForm::Image1MouseDown},
+        {&Image2, u"Image2", {293, 264, 33, 30}, u"Вниз", &TMainForm::Image2MouseDown},
+        {&Image6, u"Image6", {373, 0, 34, 30}, u"В начало (Home)", &TMainForm::Image6MouseDown},
+        {&Image7, u"Image7", {373, 264, 34, 30}, u"В конец (End)", &TMainForm::Image7MouseDown},
+        {&Image8, u"Image8", {293, 0, 34, 30}, u"Вверх", &TMainForm::Image1MouseDown},
+        {&Image9, u"Image9", {333, 0, 34, 30}, u"Страница вверх (Page Up)", &TMainForm::Image4MouseDown},
+        {&Image10, u"Image10", {373, 0, 34, 30}, u"В начало (Home)", &TMainForm::Image6MouseDown},
+        {&Image11, u"Image11", {293, 264, 34, 30}, u"Вниз", &TMainForm::Image2MouseDown},
+        {&Image12, u"Image12", {333, 264, 34, 30}, u"Страница вниз (Page Down)", &TMainForm::Image5MouseDown},
+        {&Image13, u"Image13", {373, 264, 34, 30}, u"В конец (End)", &TMainForm::Image7MouseDown},
+    };
+    for (const Arrow& a : arrows) {
+        const QString name = QString::fromUtf16(a.name);
+        auto* image = new TImage(this, artwork(name));
+        image->setObjectName(name);
+        image->setGeometry(a.geometry);
+        setHint(image, QString::fromUtf16(a.hint));
+        image->onPress = [this, press = a.press](QPoint) { (this->*press)(); };
+        *a.image = image;
+    }
+    // A hover image covers its arrow; it has no move action of its own.
+    const std::pair<TImage*, TImage*> hovers[] = {{Image1, Image8}, {Image4, Image9}, {Image6, Image10},
+                                                  {Image2, Image11}, {Image5, Image12}, {Image7, Image13}};
+    for (auto [base, hover] : hovers) {
+        base->onMove = [this, hover = hover](QPoint) { showHoverImage(hover); };
+        hover->onMove = [](QPoint) {};
+        hover->hide();
+    }
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(700, 0, 60, 293);
+    Panel1->setFrameShape(QFrame::NoFrame);
+    Panel1->setAutoFillBackground(true);
+    QPalette panelPalette = Panel1->palette();
+    panelPalette.setColor(QPalette::Window, Qt::yellow);
+    Panel1->setPalette(panelPalette);
+    Panel1->setMouseTracking(true);
+    Panel1->installEventFilter(this);
+    Panel1->hide();
+
+    Shape1 = new TShape(Panel1, false);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(8, 8, 44, 215);
+    Shape2 = new TShape(Panel1, true);
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape2->setGeometry(8, 230, 44, 62);
+    auto* label1 = new TLabel(Panel1, QStringLiteral("База"));
+    label1->setGeometry(11, 110, 38, 16);
+    label1->setFont(designFont(QStringLiteral("MS Sans Serif"), 13, true));
+    auto* label2 = new TLabel(Panel1, QStringLiteral("Выход"));
+    label2->setGeometry(13, 254, 32, 13);
+    label2->setFont(designFont(QStringLiteral("MS Sans Serif"), 11));
+    Label1 = label1;
+    Label2 = label2;
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2->setObjectName(QStringLiteral("Label2"));
+    for (QLabel* label : {Label1, Label2})
+        label->setAlignment(Qt::AlignCenter);
+    for (QWidget* w : {static_cast<QWidget*>(Shape1), static_cast<QWidget*>(Label1)})
+        setHint(w, QStringLiteral("Enter"));
+    for (QWidget* w : {static_cast<QWidget*>(Shape2), static_cast<QWidget*>(Label2)})
+        setHint(w, QStringLiteral("Esc"));
+    auto shape1Down = [this](QPoint) {
+        Image3Click();
+        SpeedButton1Click();
+    };
+    auto shape2Down = [this](QPoint) {
+        Image3Click();
+        close();
+    };
+    Shape1->onPress = shape1Down;
+    label1->onPress = shape1Down;
+    Shape2->onPress = shape2Down;
+    label2->onPress = shape2Down;
+    Shape1->onMove = [this](QPoint) { Shape1MouseMove(); };
+    label1->onMove = [this](QPoint) { Shape1MouseMove(); };
+    Shape2->onMove = [this](QPoint) { Shape2MouseMove(); };
+    label2->onMove = [this](QPoint) { Shape2MouseMove(); };
+    Panel1MouseMove();
+
+    Button1 = new QPushButton(QStringLiteral("Остановить воспроизведение"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(456, 8, 177, 17);
+    Button1->installEventFilter(this);
+    Button1->hide();
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    TopRow = 1;
+    BaseOpened = false;
+}
+
+void TMainForm::FontCount()
+{
+    const RowMetrics m = computeRowMetrics(BaseData.FontSize);
+    RowHeight = m.RowHeight;
+    PageRows = m.PageRows;
+    DateX = m.DateX;
+    AgeX = m.AgeX;
+    LeftX = m.LeftX;
+}
+
+void TMainForm::BirthArrayPrepare()
+{
+    buildBirthArray(BaseData, todaySerial(), BirthArray);
+    if (StartEffectsDone)
+        return;
+    StartEffectsDone = true;
+    switch (chooseStartEffect(BaseData, BirthArray)) {
+    case StartEffect::Fade:
+        startFade();
+        break;
+    case StartEffect::Music:
+        // Playing the start-up music comes with the music layer; until then the choice only
+        // keeps the fade from starting, as music and fade never run together.
+        break;
+    case StartEffect::None:
+        break;
+    }
+}
+
+void TMainForm::PaintBox1Paint(QPainter& painter)
+{
+    painter.setBrush(Qt::NoBrush);
+    FontCount();
+    BirthArrayPrepare();
+    BackRefresh(painter);
+}
+
+void TMainForm::BackRefresh(QPainter& painter)
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSize(std::clamp(BaseData.FontSize, 10, 30));
+    font.setItalic(true);
+    painter.setFont(font);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    const int count = std::min<int>(BaseData.Count, static_cast<int>(BirthArray.size()) - 1);
+    const auto drawText = [&painter](int x, int y, int32_t colorValue, const QString& text) {
+        painter.setPen(colorFromValue(colorValue));
+        painter.drawText(QRect(x, y, 4000, 1000), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    };
+    for (int i = TopRow; i < TopRow + PageRows && i <= count; ++i) {
+        const BirthEntry& entry = BirthArray[static_cast<size_t>(i)];
+        const int y = (i - TopRow) * RowHeight + 5;
+        if (i != TopRow + PageRows - 1 && i != count) {
+            const int ys = (i - TopRow + 1) * RowHeight + 5;
+            painter.setPen(QPen(Cream, 1));
+            if (BaseData.LineStyle == 1) {
+                painter.drawLine(0, ys, 699, ys);
+            } else if (BaseData.LineStyle == 2) {
+                for (int x = 0; x < 700; x += 20)
+                    painter.drawLine(x, ys, x + 9, ys);
+            }
+        }
+        drawText(10, y, BaseData.Colors[1], fromCp1251(entry.Name));
+        drawText(DateX, y, BaseData.Colors[2], QString::fromStdString(formatDateText(entry.BirthDate, entry.YearKnown)));
+        if (entry.YearKnown)
+            drawText(AgeX, y, BaseData.Colors[3], QString::fromStdString(ageText(entry)));
+        drawText(LeftX, y, BaseData.Colors[4], QString::fromStdString(timeLeftText(entry)));
+    }
+}
+
+void TMainForm::redrawList()
+{
+    PaintBox1->repaint();
+}
+
+void TMainForm::applyPanelStyle(int style)
+{
+    if (style < 1 || style > 4)
+        return;
+    BaseData.PanelStyle = style;
+    if (style != 4) {
+        SpeedButton1->setVisible(style == 2);
+        SpeedButton2->setVisible(style == 2);
+        SpeedButton3->setVisible(style == 1);
+        Panel1->setVisible(style == 3);
+    }
+    setFixedSize(style == 4 ? ClientWidth : PanelClientWidth, ClientHeight);
+}
+
+void TMainForm::applyWindowColor(int32_t colorValue)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, colorFromValue(colorValue));
+    setPalette(p);
+}
+
+bool TMainForm::loadBackground(QString* error)
+{
+    const QImage picture = loadPicture(fromCp1251(BaseData.BackgroundFile), error);
+    if (picture.isNull())
+        return false;
+    Image3->setPicture(picture);
+    return true;
+}
+
+void TMainForm::clearBackground()
+{
+    Image3->setPicture(QImage());
+}
+
+void TMainForm::applyBackgroundMode(int mode)
+{
+    switch (mode) {
+    case 1:
+        Image3->setPlacement(false, false);
+        break;
+    case 2:
+        Image3->setPlacement(true, false);
+        break;
+    case 3:
+        Image3->setPlacement(true, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::SpeedButton1Click()
+{
+    setEnabled(false);
+    if (FirstAccess) {
+        OKform->show();
+        FirstAccess = false;
+    } else {
+        BaseForm->show();
+        BaseForm->raise();
+        BaseForm->activateWindow();
+    }
+    BaseOpened = true;
+    TopRow = 1;
+}
+
+void TMainForm::scrollTo(int newTopRow)
+{
+    TopRow = newTopRow;
+    redrawList();
+}
+
+void TMainForm::Image1MouseDown()
+{
+    Image3Click();
+    if (TopRow > 1)
+        scrollTo(TopRow - 1);
+}
+
+void TMainForm::Image2MouseDown()
+{
+    Image3Click();
+    FontCount();
+    if (TopRow <= BaseData.Count - PageRows)
+        scrollTo(TopRow + 1);
+}
+
+void TMainForm::Image4MouseDown()
+{
+    Image3Click();
+    FontCount();
+    const int newTop = PageRows < TopRow ? TopRow - PageRows : 1;
+    if (newTop != TopRow)
+        scrollTo(newTop);
+}
+
+void TMainForm::Image5MouseDown()
+{
+    Image3Click();
+    FontCount();
+    if (TopRow <= BaseData.Count - PageRows)
+        scrollTo(TopRow + PageRows);
+}
+
+void TMainForm::Image6MouseDown()
+{
+    Image3Click();
+    if (TopRow != 1)
+        scrollTo(1);
+}
+
+void TMainForm::Image7MouseDown()
+{
+    Image3Click();
+    FontCount();
+    if (TopRow <= BaseData.Count - PageRows)
+        scrollTo(BaseData.Count - PageRows + 1);
+}
+
+void TMainForm::BeautifulImages()
+{
+    for (TImage* hover : {Image8, Image9, Image10, Image11, Image12, Image13})
+        hover->hide();
+}
+
+void TMainForm::showHoverImage(TImage* hover)
+{
+    BeautifulImages();
+    hover->show();
+}
+
+void TMainForm::Shape1MouseMove()
+{
+    Shape1->setBrushColor(Qt::red);
+    setLabelColors(Label1, Qt::red, Qt::white);
+    Shape2->setBrushColor(Qt::blue);
+    setLabelColors(Label2, Qt::blue, Qt::yellow);
+}
+
+void TMainForm::Shape2MouseMove()
+{
+    Shape1->setBrushColor(Qt::blue);
+    setLabelColors(Label1, Qt::blue, Qt::yellow);
+    Shape2->setBrushColor(Qt::red);
+    setLabelColors(Label2, Qt::red, Qt::white);
+}
+
+void TMainForm::Panel1MouseMove()
+{
+    Shape1->setBrushColor(Qt::blue);
+    setLabelColors(Label1, Qt::blue, Qt::yellow);
+    Shape2->setBrushColor(Qt::blue);
+    setLabelColors(Label2, Qt::blue, Qt::yellow);
+}
+
+void TMainForm::PaintBox1MouseMove(int y)
+{
+    BeautifulImages();
+    Panel1MouseMove();
+    FontCount();
+    BirthArrayPrepare();
+    if (BaseData.Count <= 0)
+        return;
+    const int h = y / RowHeight + TopRow;
+    if (h != HoverRow)
+        QToolTip::hideText();
+    HoverRow = h;
+    if (h > BaseData.Count) {
+        Hint.clear();
+        return;
+    }
+    if (h >= 1)
+        Hint = QString::fromStdString(hintSentence(BirthArray[static_cast<size_t>(h)], todaySerial()));
+}
+
+void TMainForm::PaintBox1MouseDown(int y)
+{
+    if (Timer1->isActive()) {
+        Image3Click();
+        return;
+    }
+    if (!FirstAccess) {
+        FontCount();
+        BirthArrayPrepare();
+        const int k = TopRow + y / RowHeight;
+        if (k <= BaseData.Count) {
+            const BirthEntry& entry = BirthArray[static_cast<size_t>(k)];
+            for (int i = 1; i <= BaseData.Count; ++i) {
+                if (BaseData.Names[static_cast<size_t>(i)] == entry.Name && BaseData.Dates[static_cast<size_t>(i)] == entry.BirthDate) {
+                    BaseForm->selectRow(i);
+                    break;
+                }
+            }
+        }
+    }
+    SpeedButton1Click();
+}
+
+void TMainForm::FormKeyDown(int key)
+{
+    Image3Click();
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        SpeedButton1Click();
+        break;
+    case Qt::Key_Escape:
+        close();
+        break;
+    case Qt::Key_PageUp:
+        Image4MouseDown();
+        break;
+    case Qt::Key_PageDown:
+        Image5MouseDown();
+        break;
+    case Qt::Key_End:
+        Image7MouseDown();
+        break;
+    case Qt::Key_Home:
+        Image6MouseDown();
+        break;
+    case Qt::Key_Up:
+        Image1MouseDown();
+        break;
+    case Qt::Key_Down:
+        Image2MouseDown();
+        break;
+    case Qt::Key_F1:
+        FromReminder = 1;
+        BaseForm->N8Click();
+        break;
+    case Qt::Key_F2:
+        FromReminder = 1;
+        BaseForm->N12Click();
+        break;
+    case Qt::Key_F3:
+        BaseForm->N9Click();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event)
+{
+    FormKeyDown(event->key());
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Button1 && event->type() == QEvent::KeyPress) {
+        FormKeyDown(static_cast<QKeyEvent*>(event)->key());
+        return true;
+    }
+    if (watched == Panel1) {
+        if (event->type() == QEvent::MouseButtonPress)
+            Image3Click();
+        else if (event->type() == QEvent::MouseMove)
+            Panel1MouseMove();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::wheelEvent(QWheelEvent* event)
+{
+    wheelDelta += event->angleDelta().y();
+    while (wheelDelta <= -120) {
+        wheelDelta += 120;
+        Image2MouseDown();
+    }
+    while (wheelDelta >= 120) {
+        wheelDelta -= 120;
+        Image1MouseDown();
+    }
+    event->accept();
+}
+
+void TMainForm::mouseMoveEvent(QMouseEvent*)
+{
+    Panel1MouseMove();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
+    if (BaseOpened) {
+        QDir::setCurrent(QString::fromStdString(StartDir));
+        const std::string path = (QDir(QString::fromStdString(StartDir)).filePath(QString::fromUtf8(DatabaseFileName))).toStdString();
+        const Result saved = BaseWrite(path, BaseData);
+        if (!saved) {
+            showErrorBox(QString::fromStdString(saved.message));
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TMainForm::Image3Click()
+{
+    if (fadeOpacityOn) {
+        fadeOpacityOn = false;
+        setWindowOpacity(1.0);
+    }
+    Timer1->stop();
+    setWindowTitle(QStringLiteral("Kalvena"));
+}
+
+void TMainForm::startFade()
+{
+    fadeOpacityOn = true;
+    Timer1->start();
+    const double now = nowSerial();
+    FadeStart = now - std::floor(now);
+}
+
+void TMainForm::Timer1Timer()
+{
+    const int seconds = BaseData.FadeSeconds;
+    const double now = nowSerial();
+    double elapsed = (now - std::floor(now) - FadeStart) * 86400.0;
+    if (elapsed < 0)
+        elapsed += 86400.0;
+    const double a = 256.0 - (elapsed / seconds) * 256.0;
+    setWindowTitle(QStringLiteral("Kalvena (до закрытия осталось: %1)").arg(static_cast<long long>(std::trunc(seconds - elapsed))));
+    if (a > 0) {
+        setWindowOpacity(std::min(255.0, std::trunc(a)) / 255.0);
+        return;
+    }
+    // The fade ends here whether or not the close succeeds: a failed save must not repeat every tick.
+    Image3Click();
+    close();
+}
+
+void TMainForm::Button1Click()
+{
+    Button1->hide();
+}

@@ -12,11 +12,13 @@ class QLabel;
 class QPainter;
 class QPushButton;
 class QTimer;
+class QFrame;
+
+// The controls of the reminder window that Qt has no exact counterpart for.
 class TPaintBox;
 class TPictureBox;
 class TImage;
 class TShape;
-class QFrame;
 
 // The reminder window: the program's main window. It lists everybody in the order of the coming
 // birthday over the background picture, scrolls, and opens the database window.
@@ -90,6 +92,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TPaintBox;
@@ -111,7 +114,14 @@ private:
     void Panel1MouseMove();
     void scrollTo(int newTopRow);
 
-    int wheelDelta_ = 0;
+    void startFade();
+    void Timer1Timer();
+    void Button1Click();
+
+    bool StartEffectsDone = false;  // the one-time start-up effect was decided
+    bool fadeOpacityOn = false;
+    double FadeStart = 0;  // time of day, as a fraction of a day, when the fade began
+    int wheelDelta = 0;
 };
 
 extern TMainForm* MainForm;

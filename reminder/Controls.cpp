@@ -1,0 +1,157 @@
+#include "reminder/Controls.h"
+
+#include "platform/Desktop.h"
+#include "reminder/MainUnit.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+
+TControl::TControl(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+}
+
+void TControl::mousePressEvent(QMouseEvent* event)
+{
+    if (onPress)
+        onPress(event->position().toPoint());
+}
+
+void TControl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (onMove)
+        onMove(event->position().toPoint());
+}
+
+TPictureBox::TPictureBox(QWidget* parent) : TControl(parent) {}
+
+void TPictureBox::setPicture(const QImage& picture)
+{
+    picture_ = picture;
+    update();
+}
+
+void TPictureBox::setPlacement(bool stretch, bool proportional)
+{
+    stretch_ = stretch;
+    proportional_ = proportional;
+    update();
+}
+
+QRect TPictureBox::pictureRect() const
+{
+    if (picture_.isNull())
+        return {};
+    const int areaW = width();
+    const int areaH = height();
+    int w = picture_.width();
+    int h = picture_.height();
+    if (stretch_ && !proportional_) {
+        w = areaW;
+        h = areaH;
+    } else if (stretch_) {
+        const double aspect = static_cast<double>(picture_.width()) / picture_.height();
+        if (picture_.width() > picture_.height()) {
+            w = areaW;
+            h = static_cast<int>(areaW / aspect);
+            if (h > areaH) {
+                h = areaH;
+                w = static_cast<int>(aspect * areaH);
+            }
+        } else {
+            h = areaH;
+            w = static_cast<int>(aspect * areaH);
+            if (w > areaW) {
+                w = areaW;
+                h = static_cast<int>(areaW / aspect);
+            }
+        }
+    }
+    return QRect((areaW - w) / 2, (areaH - h) / 2, w, h);
+}
+
+void TPictureBox::paintEvent(QPaintEvent*)
+{
+    if (picture_.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(pictureRect(), picture_);
+}
+
+TPaintBox::TPaintBox(QWidget* parent) : TControl(parent) {}
+
+void TPaintBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    MainForm->PaintBox1Paint(painter);
+}
+
+bool TPaintBox::event(QEvent* event)
+{
+    // The list area has no hint of its own: it shows the window's, which follows the row under the mouse.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (MainForm->Hint.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), MainForm->Hint, this, QRect(), HintDisplayMs);
+        }
+        return true;
+    }
+    return TControl::event(event);
+}
+
+TImage::TImage(QWidget* parent, const QPixmap& pixmap) : TControl(parent), pixmap_(pixmap) {}
+
+void TImage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(rect(), pixmap_);
+}
+
+TShape::TShape(QWidget* parent, bool circle) : TControl(parent), circle_(circle) {}
+
+void TShape::setBrushColor(const QColor& color)
+{
+    brush_ = color;
+    update();
+}
+
+void TShape::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(brush_);
+    QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (circle_) {
+        const double d = std::min(box.width(), box.height());
+        box = QRectF(box.center().x() - d / 2, box.center().y() - d / 2, d, d);
+    }
+    painter.drawEllipse(box);
+}
+
+TLabel::TLabel(QWidget* parent, const QString& text) : QLabel(text, parent)
+{
+    setMouseTracking(true);
+    setAutoFillBackground(true);
+}
+
+void TLabel::mousePressEvent(QMouseEvent* event)
+{
+    if (onPress)
+        onPress(event->position().toPoint());
+}
+
+void TLabel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (onMove)
+        onMove(event->position().toPoint());
+}
