@@ -1,0 +1,378 @@
+// The reminder window as a user meets it: start-up, side panels, scrolling, row clicks, hints, exit.
+#include "Fixture.h"
+
+#include "database/Setup.h"
+#include "reminder/Controls.h"
+#include "reminder/MainUnit.h"
+#include "store/BaseData.h"
+#include "store/Calendar.h"
+#include "store/DatabaseFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace std::chrono;
+
+namespace {
+
+const QString StartHint = QStringLiteral("Для начала работы кликните мышью или нажмите Enter");
+const QString BackgroundName = QStringLiteral("Фон.jpg");
+
+double serial(int y, unsigned m, unsigned d)
+{
+    return dateToSerial(year_month_day{year{y}, month{m}, day{d}});
+}
+
+struct Settings {
+    int fontSize = 20;
+    int panelStyle = 4;
+    int lineStyle = 0;
+    int backgroundMode = 1;
+};
+
+std::string recordLine(const std::string& name, double date, bool yearKnown = true)
+{
+    return name + formatDateField(date) + (yearKnown ? "" : " unknown") + "\r\n";
+}
+
+std::string database(const std::vector<std::string>& records, Settings s = {})
+{
+    std::string text = std::to_string(records.size()) + ' ' + std::to_string(s.fontSize) + ' ' + std::to_string(s.panelStyle)
+                       + ' ' + std::to_string(s.lineStyle) + ' ' + std::to_string(s.backgroundMode) + " 0 0\r\n"
+                       + "65535 255 65280 16776960 -16777215\r\n" + DefaultBackgroundFile + "\r\n" + DefaultMusicFile + "\r\n";
+    for (const std::string& r : records)
+        text += r;
+    return text;
+}
+
+// Ten people whose birthdays follow each other from 16 March on, so the table keeps their order.
+std::vector<std::string> tenPeople()
+{
+    std::vector<std::string> records;
+    for (int i = 0; i < 10; ++i)
+        records.push_back(recordLine("Person" + std::to_string(i + 1), serial(1980 + i, 3, 16 + static_cast<unsigned>(i))));
+    return records;
+}
+
+QByteArray jpegPicture(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(20, 30, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+std::map<QString, QByteArray> withBackground(int w = 300, int h = 100)
+{
+    return {{BackgroundName, jpegPicture(w, h)}};
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+}  // namespace
+
+class TestReminder : public QObject {
+    Q_OBJECT
+private slots:
+    void startsWithDefaultsWhenThereIsNoDatabase();
+    void reportsAMissingPictureAndSkipsTheStartHint();
+    void emptyDatabaseFileSetsTheStartHint();
+    void panelStyleDecidesTheSidePanel_data();
+    void panelStyleDecidesTheSidePanel();
+    void backgroundPlacementFollowsTheMode_data();
+    void backgroundPlacementFollowsTheMode();
+    void scrollsByArrowsKeysAndWheel();
+    void rowClickSelectsTheRecordOfThatRow();
+    void rowClickBelowTheRowsOpensWithoutSelecting();
+    void hintFollowsTheRowUnderTheMouse();
+    void drawsRowsInTheirColours();
+    void zeroFontSizeDrawsAtTheSmallestSize();
+    void exitWritesOnlyAfterTheDatabaseWindowWasOpened();
+    void failedSaveKeepsTheWindowOpenAndRetries();
+};
+
+void TestReminder::startsWithDefaultsWhenThereIsNoDatabase()
+{
+    ProgramRun run(std::nullopt, serial(2025, 3, 15) + 0.4, withBackground());
+    QVERIFY(run.errors.isEmpty());
+    QCOMPARE(BaseData.PanelStyle, 4);
+    QCOMPARE(BaseData.FontSize, 20);
+    QCOMPARE(BaseData.Count, 0);
+    QCOMPARE(BaseData.BackgroundMode, 1);
+    QCOMPARE(MainForm->width(), 700);
+    QVERIFY(FirstAccess);
+    QCOMPARE(MainForm->Hint, StartHint);
+    QCOMPARE(MainForm->Image3->pictureRect(), QRect(200, 96, 300, 100));
+    QCOMPARE(MainForm->palette().color(QPalette::Window), QColor(58, 110, 165));
+}
+
+void TestReminder::reportsAMissingPictureAndSkipsTheStartHint()
+{
+    ProgramRun run(std::nullopt);
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors.first().contains(BackgroundName), qPrintable(run.errors.first()));
+    QVERIFY(run.errors.first().endsWith(u'.'));
+    QVERIFY(MainForm->Hint.isEmpty());
+    QVERIFY(MainForm->Image3->picture().isNull());
+}
+
+void TestReminder::emptyDatabaseFileSetsTheStartHint()
+{
+    ProgramRun run(database({}), serial(2025, 3, 15), withBackground());
+    QVERIFY(!FirstAccess);
+    QCOMPARE(MainForm->Hint, StartHint);
+}
+
+void TestReminder::panelStyleDecidesTheSidePanel_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("shown");  // which side control shows, if any
+    QTest::newRow("0 keeps the design") << 0 << 700 << QString();
+    QTest::newRow("1 one tall button") << 1 << 760 << QStringLiteral("SpeedButton3");
+    QTest::newRow("2 database and exit") << 2 << 760 << QStringLiteral("SpeedButton1 SpeedButton2");
+    QTest::newRow("3 yellow panel") << 3 << 760 << QStringLiteral("Panel1");
+    QTest::newRow("4 no panel") << 4 << 700 << QString();
+    QTest::newRow("5 keeps the design") << 5 << 700 << QString();
+}
+
+void TestReminder::panelStyleDecidesTheSidePanel()
+{
+    QFETCH(int, style);
+    QFETCH(int, width);
+    QFETCH(QString, shown);
+    Settings s;
+    s.panelStyle = style;
+    ProgramRun run(database({}, s), serial(2025, 3, 15), withBackground());
+    QCOMPARE(MainForm->width(), width);
+    QCOMPARE(BaseData.PanelStyle, style);
+    const QStringList expected = shown.split(u' ', Qt::SkipEmptyParts);
+    for (const QString& name : {u"SpeedButton1"_qs, u"SpeedButton2"_qs, u"SpeedButton3"_qs, u"Panel1"_qs}) {
+        auto* control = MainForm->findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(control->isVisible(), expected.contains(name));
+    }
+
+    // Style 4 after 3 only narrows the window: the panel stays marked shown, outside the client area.
+    MainForm->applyPanelStyle(3);
+    MainForm->applyPanelStyle(4);
+    QVERIFY(MainForm->Panel1->isVisible());
+    QCOMPARE(MainForm->width(), 700);
+}
+
+void TestReminder::backgroundPlacementFollowsTheMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("centred, larger picture cropped equally") << 1 << 800 << 400 << QRect(-50, -53, 800, 400);
+    QTest::newRow("stretched") << 2 << 300 << 100 << QRect(0, 0, 700, 293);
+    QTest::newRow("fitted, wide") << 3 << 300 << 100 << QRect(0, 30, 700, 233);
+    QTest::newRow("fitted, wide but short area") << 3 << 400 << 200 << QRect(57, 0, 586, 293);
+    QTest::newRow("fitted, tall") << 3 << 100 << 200 << QRect(277, 0, 146, 293);
+    QTest::newRow("unknown mode loads but keeps centred") << 7 << 300 << 100 << QRect(200, 96, 300, 100);
+}
+
+void TestReminder::backgroundPlacementFollowsTheMode()
+{
+    QFETCH(int, mode);
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(QRect, placed);
+    Settings s;
+    s.backgroundMode = mode;
+    ProgramRun run(database({}, s), serial(2025, 3, 15), withBackground(w, h));
+    QVERIFY(run.errors.isEmpty());
+    QCOMPARE(MainForm->Image3->pictureRect(), placed);
+}
+
+void TestReminder::scrollsByArrowsKeysAndWheel()
+{
+    ProgramRun run(database(tenPeople()), serial(2025, 3, 15), withBackground());
+    QCOMPARE(MainForm->TopRow, 1);
+    const auto key = [](Qt::Key k) { QTest::keyClick(MainForm, k); };
+
+    key(Qt::Key_PageDown);
+    QCOMPARE(MainForm->TopRow, 8);  // rows 8 to 10 on the last page
+    key(Qt::Key_End);
+    QCOMPARE(MainForm->TopRow, 8);  // not clamped back to a full page
+    key(Qt::Key_Up);
+    QCOMPARE(MainForm->TopRow, 7);
+    key(Qt::Key_Home);
+    QCOMPARE(MainForm->TopRow, 1);
+    key(Qt::Key_End);
+    QCOMPARE(MainForm->TopRow, 4);
+    key(Qt::Key_Down);
+    QCOMPARE(MainForm->TopRow, 4);  // no further than the last full page
+    key(Qt::Key_Up);
+    key(Qt::Key_PageUp);
+    QCOMPARE(MainForm->TopRow, 1);  // page up from 3 stops at the top
+    key(Qt::Key_PageUp);
+    QCOMPARE(MainForm->TopRow, 1);
+
+    QTest::mouseClick(MainForm->Image5, Qt::LeftButton);
+    QCOMPARE(MainForm->TopRow, 8);
+    QTest::mouseClick(MainForm->Image6, Qt::LeftButton);
+    QCOMPARE(MainForm->TopRow, 1);
+
+    QWheelEvent down(QPointF(50, 50), MainForm->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(MainForm, &down);
+    QCOMPARE(MainForm->TopRow, 2);
+    QWheelEvent up(QPointF(50, 50), MainForm->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(MainForm, &up);
+    QCOMPARE(MainForm->TopRow, 1);
+}
+
+void TestReminder::rowClickSelectsTheRecordOfThatRow()
+{
+    // Same birthday, different names: the click must find the second record, not the first date match.
+    const double date = serial(1990, 3, 20);
+    ProgramRun run(database({recordLine("Anna", date), recordLine("Boris", date), recordLine("Vera", serial(1991, 3, 17))}),
+                   serial(2025, 3, 15), withBackground());
+    MainForm->FontCount();
+    QTest::mouseClick(MainForm->PaintBox1, Qt::LeftButton, {}, QPoint(40, MainForm->RowHeight * 2 + 3));
+    QVERIFY(BaseForm->isVisible());
+    QVERIFY(!MainForm->isEnabled());
+    QVERIFY(BaseOpened);
+    QCOMPARE(BaseForm->currentRow(), 2);
+}
+
+void TestReminder::rowClickBelowTheRowsOpensWithoutSelecting()
+{
+    {
+        ProgramRun run(database(tenPeople()), serial(2025, 3, 15), withBackground());
+        BaseForm->selectRow(5);
+        MainForm->FontCount();
+        // The band below the last drawn row belongs to the next entry: 8.
+        QTest::mouseClick(MainForm->PaintBox1, Qt::LeftButton, {}, QPoint(40, MainForm->RowHeight * 7 + 2));
+        QCOMPARE(BaseForm->currentRow(), 8);
+    }
+    {
+        ProgramRun run(std::nullopt, serial(2025, 3, 15), withBackground());
+        QTest::mouseClick(MainForm->PaintBox1, Qt::LeftButton, {}, QPoint(40, 40));
+        QVERIFY(!MainForm->isEnabled());  // the first-access prompt took the place of the database window
+        QVERIFY(!BaseForm->isVisible());
+        QVERIFY(!FirstAccess);
+    }
+}
+
+void TestReminder::hintFollowsTheRowUnderTheMouse()
+{
+    {
+        ProgramRun run(database({recordLine("Ivan", serial(1985, 4, 20)), recordLine("Olga", serial(1990, 3, 16)),
+                                 recordLine("Petr", serial(2010, 3, 20))}),
+                       serial(2025, 3, 15), withBackground());
+        QCOMPARE(MainForm->Hint, QString());  // records present: no start hint
+        QTest::mouseMove(MainForm->PaintBox1, QPoint(30, 10));
+        QCOMPARE(MainForm->Hint, QStringLiteral("завтра Olga исполнится 35 лет"));
+        QTest::mouseMove(MainForm->PaintBox1, QPoint(30, 65));
+        QCOMPARE(MainForm->Hint, QStringLiteral("спустя 1 месяц и 5 дней (36 дней) Ivan исполнится 40 лет"));
+        QTest::mouseMove(MainForm->PaintBox1, QPoint(30, 95));
+        QCOMPARE(MainForm->Hint, QString());  // below the last entry
+    }
+    {
+        ProgramRun run(database(tenPeople()), serial(2025, 3, 15), withBackground());
+        QTest::mouseMove(MainForm->PaintBox1, QPoint(30, 215));
+        QVERIFY2(MainForm->Hint.contains(u"Person8"), qPrintable(MainForm->Hint));  // not drawn, still described
+    }
+}
+
+void TestReminder::drawsRowsInTheirColours()
+{
+    Settings s;
+    s.lineStyle = 1;
+    ProgramRun run(database({recordLine("WWWWWWWW", serial(1990, 3, 16)), recordLine("WWWWWWWW", serial(1991, 3, 17))}, s),
+                   serial(2025, 3, 15), withBackground());
+    const QImage shot = MainForm->PaintBox1->grab().toImage();
+    const auto countNear = [&](QRect area, QColor colour) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) < 60;
+            }
+        return n;
+    };
+    QVERIFY(countNear(QRect(10, 5, 200, 28), Qt::yellow) > 20);    // name
+    QVERIFY(countNear(QRect(270, 5, 140, 28), Qt::red) > 20);      // date
+    QVERIFY(countNear(QRect(420, 5, 110, 28), Qt::green) > 20);    // age
+    QVERIFY(countNear(QRect(540, 5, 150, 28), Qt::cyan) > 20);     // time left
+    QVERIFY(countNear(QRect(0, 35, 700, 1), QColor(255, 251, 240)) > 650);  // the separator between the rows
+    QCOMPARE(countNear(QRect(0, 65, 700, 1), QColor(255, 251, 240)), 0);    // none below the last row
+}
+
+void TestReminder::zeroFontSizeDrawsAtTheSmallestSize()
+{
+    Settings s;
+    s.fontSize = 0;
+    ProgramRun run(database(tenPeople(), s), serial(2025, 3, 15), withBackground());
+    MainForm->redrawList();
+    QCOMPARE(MainForm->RowHeight, 15);
+    QCOMPARE(MainForm->PageRows, 15);
+    QCOMPARE(BaseData.FontSize, 0);  // the stored value is kept
+}
+
+void TestReminder::exitWritesOnlyAfterTheDatabaseWindowWasOpened()
+{
+    // A file in a form of its own (extra line, LF ends) shows whether it was rewritten.
+    const std::string original = "1 20 4 0 1 0 0\n65535 255 65280 16776960 -16777215\n\n\nAnna 29099\nextra\n";
+    {
+        ProgramRun run(original, serial(2025, 3, 15));
+        QVERIFY(MainForm->close());
+        QCOMPARE(fileBytes(run.dir + u"/Kalvena Database v2.dat"), QByteArray::fromStdString(original));
+    }
+    {
+        ProgramRun run(original, serial(2025, 3, 15));
+        QTest::keyClick(MainForm, Qt::Key_Return);
+        QVERIFY(BaseForm->isVisible());
+        BaseForm->Esc1Click();
+        QVERIFY(MainForm->isEnabled());
+        QDir::setCurrent(QDir::tempPath());  // a file dialog may have moved the current folder
+        QVERIFY(MainForm->close());
+        QCOMPARE(fileBytes(run.dir + u"/Kalvena Database v2.dat"),
+                 QByteArray("1 20 4 0 1 0 0\r\n65535 255 65280 16776960 -16777215\r\n\r\n\r\nAnna 2.90990000000000E+0004\r\n"));
+    }
+    {
+        ProgramRun run(std::nullopt, serial(2025, 3, 15), withBackground());
+        QVERIFY(MainForm->close());
+        QVERIFY(!QFile::exists(run.dir + u"/Kalvena Database v2.dat"));  // no file is created unasked
+    }
+}
+
+void TestReminder::failedSaveKeepsTheWindowOpenAndRetries()
+{
+    ProgramRun run(database({recordLine("Anna", serial(1979, 9, 1))}), serial(2025, 3, 15), withBackground());
+    QTest::keyClick(MainForm, Qt::Key_Return);
+    BaseForm->Esc1Click();
+    const QString dir = run.dir;
+    QDir::setCurrent(QDir::tempPath());
+    QVERIFY(QDir(dir).removeRecursively());
+
+    QVERIFY(!MainForm->close());
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors.first().contains(u"Kalvena Database v2.dat"), qPrintable(run.errors.first()));
+    QCOMPARE(BaseData.Count, 1);
+
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(MainForm->close());
+    QVERIFY(fileBytes(dir + u"/Kalvena Database v2.dat").contains("Anna 2.90990000000000E+0004\r\n"));
+}
+
+QTEST_MAIN(TestReminder)
+#include "test_reminder.moc"
