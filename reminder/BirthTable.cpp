@@ -1,12 +1,112 @@
-// Placeholder until the anniversary engine lands; replaced in full.
 #include "reminder/BirthTable.h"
 
-void buildBirthArray(const DataTypeV2& data, double, std::vector<BirthEntry>& table)
+#include "store/Calendar.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <chrono>
+#include <cmath>
+
+using namespace std::chrono;
+
+namespace {
+
+// Months of the time-left column are not calendar months but this average length.
+constexpr double DaysPerMonth = 30.4375;
+
+// The coming anniversary is at most 365 days and 12 such months away.
+constexpr int32_t MaxKey = 12 * 100 + 365;
+
+int32_t nearnessKey(const ComingBirthday& c)
 {
-    table.assign(static_cast<size_t>(data.Count < 0 ? 0 : data.Count) + 1, BirthEntry{});
+    return c.MonthsLeft * 100 + c.DaysLeft;
 }
 
-StartEffect chooseStartEffect(const DataTypeV2&, const std::vector<BirthEntry>&)
+// A birthday of 29 February is kept on 28 February in a common year: the last day of the
+// month, as such dates are counted in Russia.
+year_month_day anniversaryIn(year y, month m, day d)
 {
+    const year_month_day date{y, m, d};
+    if (date.ok())
+        return date;
+    return year_month_day{year_month_day_last{y, month_day_last{m}}};
+}
+
+ComingBirthday comingBirthday(size_t record, double birth, sys_days today, year thisYear)
+{
+    const year_month_day born = serialToDate(birth);
+    year_month_day next = anniversaryIn(thisYear, born.month(), born.day());
+    // The anniversary keeps the time of day of the birth date, so one that falls on today is
+    // still to come: only a day before today moves it to next year.
+    if (sys_days{next} < today)
+        next = anniversaryIn(thisYear + years{1}, born.month(), born.day());
+
+    ComingBirthday c;
+    c.Record = record;
+    c.DaysLeft = (sys_days{next} - today).count();
+    c.MonthsLeft = static_cast<int32_t>((c.DaysLeft + std::fabs(birth - std::trunc(birth))) / DaysPerMonth);
+    // The age reached on that day in calendar years: 0 for a baby born today, zero or less for a
+    // birth date still ahead.
+    c.Age = static_cast<int32_t>(next.year()) - static_cast<int32_t>(born.year());
+    return c;
+}
+
+}  // namespace
+
+void orderComingBirthdays(const DataTypeV2& data, double today, std::vector<ComingBirthday>& order)
+{
+    // The arrays have Count + 1 elements whenever the store is sound; never read past them.
+    const size_t arrays = std::min({data.Names.size(), data.Dates.size(), data.YearKnown.size()});
+    const size_t count = std::min(static_cast<size_t>(std::max(data.Count, 0)), arrays > 0 ? arrays - 1 : 0);
+
+    const year_month_day todayDate = serialToDate(today);
+    const sys_days todayDays{todayDate};
+
+    // The table is rebuilt at every paint and mouse move: keep the scratch between calls.
+    thread_local std::vector<ComingBirthday> inRecordOrder;
+    inRecordOrder.resize(count);
+    // The key has few values, so a counting sort gives the stable order in two passes and puts
+    // every entry straight into its place.
+    std::array<uint32_t, MaxKey + 2> before{};
+    for (size_t i = 1; i <= count; ++i) {
+        const ComingBirthday c = comingBirthday(i, data.Dates[i], todayDays, todayDate.year());
+        assert(nearnessKey(c) >= 0 && nearnessKey(c) <= MaxKey);
+        inRecordOrder[i - 1] = c;
+        ++before[static_cast<size_t>(nearnessKey(c)) + 1];
+    }
+    for (size_t k = 1; k < before.size(); ++k)
+        before[k] += before[k - 1];
+
+    order.resize(count);
+    for (const ComingBirthday& c : inRecordOrder)
+        order[before[static_cast<size_t>(nearnessKey(c))]++] = c;
+}
+
+void buildBirthArray(const DataTypeV2& data, double today, std::vector<BirthEntry>& table)
+{
+    thread_local std::vector<ComingBirthday> order;
+    orderComingBirthdays(data, today, order);
+
+    table.resize(order.size() + 1);
+    table[0] = BirthEntry{};
+    for (size_t k = 0; k < order.size(); ++k) {
+        const ComingBirthday& c = order[k];
+        BirthEntry& e = table[k + 1];
+        e.Name.assign(data.Names[c.Record]);
+        e.BirthDate = data.Dates[c.Record];
+        e.YearKnown = data.YearKnown[c.Record] != 0;
+        e.Age = c.Age;
+        e.MonthsLeft = c.MonthsLeft;
+        e.DaysLeft = c.DaysLeft;
+    }
+}
+
+StartEffect chooseStartEffect(const DataTypeV2& data, const std::vector<BirthEntry>& table)
+{
+    if (data.MusicDays > 0 && data.Count > 0 && table.size() > 1 && table[1].DaysLeft < data.MusicDays)
+        return StartEffect::Music;
+    if (data.FadeSeconds > 0)
+        return StartEffect::Fade;
     return StartEffect::None;
 }

@@ -13,3 +13,8 @@ RowMetrics computeRowMetrics(int32_t fontSize)
     m.PageRows = 150 / f;
     return m;
 }
+
+int32_t rowUnderY(int32_t y, int32_t rowHeight, int32_t topRow)
+{
+    return y / rowHeight + topRow;
+}

@@ -13,3 +13,8 @@ struct RowMetrics {
 
 // Sizes outside 10..30 (only a hand-edited file has them) are taken as the nearest of the two.
 RowMetrics computeRowMetrics(int32_t fontSize);
+
+// The table entry under the mouse at y pixels from the top of the list area: bands of rowHeight
+// (> 0) from the top, the first being topRow. The 5-pixel text offset of the drawing does not
+// apply, and the band below the last drawn row names the next entry.
+int32_t rowUnderY(int32_t y, int32_t rowHeight, int32_t topRow);

@@ -1,8 +1,208 @@
-// Placeholder until the anniversary engine lands; replaced in full.
 #include "reminder/RowTexts.h"
 
-std::string ageWord(int32_t) { return {}; }
-std::string dayWord(int32_t) { return {}; }
-std::string ageText(const BirthEntry&) { return {}; }
-std::string timeLeftText(const BirthEntry&) { return {}; }
-std::string hintSentence(const BirthEntry&, double) { return {}; }
+#include "store/Calendar.h"
+#include "store/Cp1251.h"
+
+#include <chrono>
+
+using namespace std::chrono;
+
+namespace {
+
+std::string_view ageWordOf(int32_t n)
+{
+    if (n / 10 == 1 || n / 10 == -1)
+        return " лет";
+    const int32_t last = n % 10;
+    if (last == 1 || last == -1)
+        return " год";
+    if ((last >= 2 && last <= 4) || (last <= -2 && last >= -4))
+        return " года";
+    return " лет";
+}
+
+// The day-word steps shared by the column and the hint; tens is what the teens step looks at,
+// which differs between them. A number no step covers gets no word.
+std::string_view daysWordOf(int32_t n, int32_t tens)
+{
+    const int32_t last = n % 10;
+    if (tens == 1 || last == 0 || (last >= 5 && last <= 9))
+        return "дней";
+    if (last == 1)
+        return "день";
+    if (last >= 2 && last <= 4)
+        return "дня";
+    return {};
+}
+
+std::string_view monthWordOf(int32_t n)
+{
+    if (n == 1)
+        return "месяц";
+    if (n >= 2 && n <= 4)
+        return "месяца";
+    return "месяцев";
+}
+
+void writeAge(RowBuffer& out, int32_t age)
+{
+    out.putNumber(age);
+    out.put(ageWordOf(age));
+}
+
+}  // namespace
+
+std::string ageWord(int32_t n)
+{
+    return std::string(ageWordOf(n));
+}
+
+std::string dayWord(int32_t n)
+{
+    const std::string_view word = daysWordOf(n, n / 10);
+    return word.empty() ? std::string() : " " + std::string(word);
+}
+
+std::string monthWord(int32_t n)
+{
+    return std::string(monthWordOf(n));
+}
+
+std::string totalDaysWord(int32_t n)
+{
+    return std::string(daysWordOf(n, n % 100 / 10));
+}
+
+std::string restDaysWord(int32_t n)
+{
+    return std::string(daysWordOf(n, n / 10));
+}
+
+void writeAgeText(RowBuffer& out, const BirthEntry& entry)
+{
+    if (entry.YearKnown)
+        writeAge(out, entry.Age);
+}
+
+void writeTimeLeftText(RowBuffer& out, const BirthEntry& entry)
+{
+    if (entry.MonthsLeft != 0) {
+        out.put("ост. ");
+        out.putNumber(entry.MonthsLeft);
+        out.put(" мес");
+        return;
+    }
+    switch (entry.DaysLeft) {
+    case 0:
+        out.put("сегодня");
+        break;
+    case 1:
+        out.put("завтра");
+        break;
+    case 2:
+        out.put("послезавтра");
+        break;
+    default:
+        out.put("ост. ");
+        out.putNumber(entry.DaysLeft);
+        if (const std::string_view word = daysWordOf(entry.DaysLeft, entry.DaysLeft / 10); !word.empty()) {
+            out.put(' ');
+            out.put(word);
+        }
+    }
+}
+
+std::string ageText(const BirthEntry& entry)
+{
+    RowBuffer out;
+    out.reserve(MaxRowTextBytes);
+    writeAgeText(out, entry);
+    return std::string(out.text());
+}
+
+std::string timeLeftText(const BirthEntry& entry)
+{
+    RowBuffer out;
+    out.reserve(MaxRowTextBytes);
+    writeTimeLeftText(out, entry);
+    return std::string(out.text());
+}
+
+int32_t restOfDays(double birthDate, double today)
+{
+    const year_month_day born = serialToDate(birthDate);
+    int32_t rest = static_cast<int32_t>(static_cast<unsigned>(born.day())) -
+                   static_cast<int32_t>(static_cast<unsigned>(serialToDate(today).day()));
+    if (rest < 0) {
+        // December of the year before for a January birthday.
+        const year_month monthBefore = year_month{born.year(), born.month()} - months{1};
+        rest += static_cast<int32_t>(static_cast<unsigned>(year_month_day_last{monthBefore.year(), month_day_last{monthBefore.month()}}.day()));
+    }
+    return rest;
+}
+
+void writeHintSentence(RowBuffer& out, const BirthEntry& entry, std::string_view utf8Name, double today)
+{
+    const int32_t months = entry.MonthsLeft;
+    const int32_t days = entry.DaysLeft;
+    if (months == 0 && days == 0) {
+        out.put("сегодня ");
+    } else if (months == 0 && days == 1) {
+        out.put("завтра ");
+    } else if (months == 0 && days == 2) {
+        out.put("послезавтра ");
+    } else if (months == 0) {
+        out.put("спустя ");
+        out.putNumber(days);
+        out.put(' ');
+        out.put(daysWordOf(days, days % 100 / 10));
+        out.put(' ');
+    } else {
+        out.put("спустя ");
+        out.putNumber(months);
+        out.put(' ');
+        out.put(monthWordOf(months));
+        // A negative rest (a birthday on 1 or 2 March) says nothing true: leave it out.
+        const int32_t rest = restOfDays(entry.BirthDate, today);
+        if (rest >= 0) {
+            out.put(" и ");
+            out.putNumber(rest);
+            out.put(' ');
+            out.put(daysWordOf(rest, rest / 10));
+        }
+        out.put(" (");
+        out.putNumber(days);
+        out.put(' ');
+        out.put(daysWordOf(days, days % 100 / 10));
+        out.put(") ");
+    }
+
+    if (entry.YearKnown) {
+        out.put(utf8Name);
+        out.put(" исполнится ");
+        writeAge(out, entry.Age);
+    } else {
+        out.put("у ");
+        out.put(utf8Name);
+        out.put(" будет день рождения");
+    }
+}
+
+std::string hintSentence(const BirthEntry& entry, double today)
+{
+    const std::string name = cp1251ToUtf8(entry.Name);
+    RowBuffer out;
+    out.reserve(name.size() + MaxRowTextBytes);
+    writeHintSentence(out, entry, name, today);
+    return std::string(out.text());
+}
+
+std::optional<std::string> hoverHint(const std::vector<BirthEntry>& table, int32_t row, double today)
+{
+    const int64_t count = table.empty() ? 0 : static_cast<int64_t>(table.size()) - 1;
+    if (count == 0 || row < 1)
+        return std::nullopt;
+    if (row > count)
+        return std::string();
+    return hintSentence(table[static_cast<size_t>(row)], today);
+}
