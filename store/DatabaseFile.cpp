@@ -1,0 +1,435 @@
+#include "store/DatabaseFile.h"
+
+#include "store/Calendar.h"
+#include "store/FileIo.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace {
+
+constexpr char CtrlZ = 26;
+constexpr size_t MaxNumberLength = 32;
+constexpr std::string_view UnknownMark = " unknown";
+constexpr size_t DateFieldSize = 23;
+
+bool isDelimiter(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// An optional sign, then decimal digits, or hexadecimal ones after "$", "x" or "0x". A bad
+// character ends the number with the value of the digits before it. Decimal values beyond 32
+// bits saturate; hexadecimal digits name the 32 bits themselves (so $FF000001 is the desktop
+// colour), and more than 32 bits of them saturate as well.
+int32_t parseInteger(std::string_view token)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
+        negative = token[i] == '-';
+        ++i;
+    }
+    int base = 10;
+    if (i < token.size() && (token[i] == '$' || token[i] == 'x' || token[i] == 'X')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < token.size() && token[i] == '0' && (token[i + 1] == 'x' || token[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+
+    const uint64_t limit = base == 16 ? 0xFFFFFFFFu : negative ? 0x80000000u : 0x7FFFFFFFu;
+    uint64_t magnitude = 0;
+    bool saturated = false;
+    for (; i < token.size(); ++i) {
+        const int digit = hexDigit(token[i]);
+        if (digit < 0 || digit >= base)
+            break;
+        magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+        if (magnitude > limit) {
+            saturated = true;
+            break;
+        }
+    }
+    if (saturated)
+        return negative ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    const uint32_t bits = static_cast<uint32_t>(magnitude);
+    return static_cast<int32_t>(negative ? 0u - bits : bits);
+}
+
+// Sign, digits, an optional point with digits, an optional exponent; nothing else. The writer's
+// fields always have this form.
+bool isRealNumber(std::string_view text)
+{
+    size_t i = 0;
+    const auto digits = [&] {
+        const size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i > start;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    if (!digits())
+        return false;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        digits();
+    }
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == text.size();
+}
+
+// The day serial of a date text; empty when the text is not a number. A number outside the
+// calendar's years 1 to 9999 reads as 0, which keeps every later date computation in range.
+std::optional<double> parseDateSerial(std::string_view text)
+{
+    if (!isRealNumber(text))
+        return std::nullopt;
+    if (text.front() == '+')
+        text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return 0.0;
+    if (!(value >= MinDateSerial && value <= MaxDateSerial))
+        return 0.0;
+    return value;
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view bytes)
+        : p_(bytes.data()), end_(bytes.data() + bytes.size())
+    {
+        if (const void* z = std::memchr(p_, CtrlZ, bytes.size()))
+            end_ = static_cast<const char*>(z);
+    }
+
+    bool atEnd() const { return p_ == end_; }
+
+    int32_t number()
+    {
+        while (p_ != end_ && isDelimiter(*p_))
+            ++p_;
+        const char* start = p_;
+        while (p_ != end_ && !isDelimiter(*p_) && static_cast<size_t>(p_ - start) < MaxNumberLength)
+            ++p_;
+        return parseInteger(std::string_view(start, static_cast<size_t>(p_ - start)));
+    }
+
+    // The text up to the next LF, which is consumed. A CR just before the LF belongs to the
+    // line end; any other CR is dropped from the text, so scratch is used only then.
+    std::string_view line(std::string& scratch)
+    {
+        const char* lf = static_cast<const char*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
+        const char* stop = lf ? lf : end_;
+        std::string_view text(p_, static_cast<size_t>(stop - p_));
+        p_ = lf ? lf + 1 : end_;
+        if (lf && !text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        if (text.find('\r') == std::string_view::npos)
+            return text;
+        scratch.clear();
+        for (char c : text)
+            if (c != '\r')
+                scratch += c;
+        return scratch;
+    }
+
+    void skipLine()
+    {
+        const char* lf = static_cast<const char*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
+        p_ = lf ? lf + 1 : end_;
+    }
+
+    size_t bytesLeft() const { return static_cast<size_t>(end_ - p_); }
+
+private:
+    const char* p_;
+    const char* end_;
+};
+
+void readRecord(std::string_view s, std::string& name, double& date, uint8_t& yearKnown)
+{
+    yearKnown = 1;
+    if (s.size() >= 7 && s.substr(s.size() - 7) == UnknownMark.substr(1)) {
+        yearKnown = 0;
+        s.remove_suffix(std::min(s.size(), UnknownMark.size()));
+    }
+    const size_t blank = s.rfind(' ');
+    if (blank != std::string_view::npos) {
+        if (const std::optional<double> serial = parseDateSerial(s.substr(blank + 1))) {
+            name.assign(s.substr(0, blank));
+            date = *serial;
+            return;
+        }
+    }
+    // A line the writer cannot have made keeps all its text as the name, so nothing is lost.
+    name.assign(s);
+    date = 0;
+}
+
+}  // namespace
+
+void BaseRead(std::string_view bytes, DataTypeV2& data)
+{
+    Reader in(bytes);
+    data.Count = in.number();
+    data.FontSize = in.number();
+    data.PanelStyle = in.number();
+    data.LineStyle = in.number();
+    data.BackgroundMode = in.number();
+    data.FadeSeconds = in.number();
+    data.MusicDays = in.number();
+    in.skipLine();
+    for (int i = 1; i <= 5; ++i)
+        data.Colors[i] = in.number();
+    in.skipLine();
+    std::string scratch;
+    data.BackgroundFile.assign(in.line(scratch));
+    data.MusicFile.assign(in.line(scratch));
+
+    // The arrays are sized by what the bytes can hold, never by the number the file states: a
+    // record line the writer makes is at least a blank, the 22 characters of the date and CR LF.
+    const size_t stated = data.Count > 0 ? static_cast<size_t>(data.Count) : 0;
+    const size_t expected = std::min(stated, in.bytesLeft() / (DateFieldSize + 2) + 1);
+    data.Names.assign(1, std::string());
+    data.Dates.assign(1, 0.0);
+    data.YearKnown.assign(1, 0);
+    data.Names.reserve(expected + 1);
+    data.Dates.reserve(expected + 1);
+    data.YearKnown.reserve(expected + 1);
+    size_t read = 0;
+    for (; read < stated && !in.atEnd(); ++read) {
+        std::string& name = data.Names.emplace_back();
+        double& date = data.Dates.emplace_back();
+        uint8_t& yearKnown = data.YearKnown.emplace_back();
+        readRecord(in.line(scratch), name, date, yearKnown);
+    }
+    data.Count = static_cast<int32_t>(read);
+}
+
+bool readDatabaseFile(const std::string& path, DataTypeV2& data)
+{
+    std::string bytes;
+    if (readWholeFile(path, bytes) != 0)
+        return false;
+    BaseRead(bytes, data);
+    return true;
+}
+
+bool loadDatabase(const std::string& path, DataTypeV2& data)
+{
+    setDefaults(data);
+    return readDatabaseFile(path, data);
+}
+
+namespace {
+
+void appendInteger(std::string& out, int32_t value)
+{
+    char buf[16];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, result.ptr);
+}
+
+// Whether value is exactly (2 * digits + 1) * 5 * 10^(exponent - 15): the half-way point between
+// the 15-digit mantissa digits and the next one up. Done in integers on the binary value.
+bool isExactHalfAbove(double value, uint64_t digits, int exponent)
+{
+    const auto bits = std::bit_cast<uint64_t>(value);
+    const auto biased = static_cast<int>(bits >> 52) & 0x7FF;
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    int binaryExponent = -1074;
+    if (biased != 0) {
+        mantissa |= uint64_t{1} << 52;
+        binaryExponent = biased - 1075;
+    }
+    if (mantissa == 0)
+        return false;
+    const int zeros = std::countr_zero(mantissa);
+    mantissa >>= zeros;
+    binaryExponent += zeros;
+
+    // value = mantissa * 2^binaryExponent with an odd mantissa; the half-way point is
+    // odd * 2^k * 5^k with k = exponent - 15, so the powers of two must match and the odd parts
+    // must be equal.
+    const int k = exponent - 15;
+    if (binaryExponent != k)
+        return false;
+    uint64_t left = mantissa;
+    uint64_t right = (2 * digits + 1) * 5;
+    for (int i = 0; i < -k; ++i)
+        if (__builtin_mul_overflow(left, uint64_t{5}, &left))
+            return false;
+    for (int i = 0; i < k; ++i)
+        if (__builtin_mul_overflow(right, uint64_t{5}, &right))
+            return false;
+    return left == right;
+}
+
+constexpr uint64_t PowersOfTen[] = {1,
+                                    10,
+                                    100,
+                                    1'000,
+                                    10'000,
+                                    100'000,
+                                    1'000'000,
+                                    10'000'000,
+                                    100'000'000,
+                                    1'000'000'000,
+                                    10'000'000'000,
+                                    100'000'000'000,
+                                    1'000'000'000'000,
+                                    10'000'000'000'000,
+                                    100'000'000'000'000,
+                                    1'000'000'000'000'000};
+
+// The 15 significant digits of magnitude and its decimal exponent, rounded half up on the
+// exact binary value. Every date from 31.12.1899 on and before 30.12.1899 takes the first
+// path: one 128-bit product, exact by construction.
+void roundToFifteenDigits(double magnitude, uint64_t& digits, int& exponent)
+{
+    if (magnitude >= 1 && magnitude < 1e15) {
+        const auto whole = static_cast<uint64_t>(magnitude);
+        exponent = 0;
+        while (exponent < 15 && whole >= PowersOfTen[exponent + 1])
+            ++exponent;
+        // magnitude = mantissa * 2^-shift with 0 <= shift <= 52, since it lies below 2^53.
+        const auto bits = std::bit_cast<uint64_t>(magnitude);
+        const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+        const int shift = 1075 - static_cast<int>(bits >> 52);
+        const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * PowersOfTen[14 - exponent];
+        digits = static_cast<uint64_t>(scaled >> shift);
+        if (shift > 0 && ((scaled >> (shift - 1)) & 1) != 0)
+            ++digits;
+    } else {
+        char buf[32];
+        const auto result = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
+        // buf holds "d.dddddddddddddde±x...", rounded on the exact binary value.
+        digits = static_cast<uint64_t>(buf[0] - '0');
+        for (int i = 2; i < 16; ++i)
+            digits = digits * 10 + static_cast<uint64_t>(buf[i] - '0');
+        std::from_chars(buf + 18, result.ptr, exponent);
+        if (buf[17] == '-')
+            exponent = -exponent;
+        // to_chars rounds an exact half to even; the file has always rounded it up.
+        if (isExactHalfAbove(magnitude, digits, exponent))
+            ++digits;
+    }
+    if (digits == PowersOfTen[15]) {
+        digits = PowersOfTen[14];
+        ++exponent;
+    }
+}
+
+void writeDateField(double serial, char* field)
+{
+    // Zero (of either sign) is written unsigned. A value that is no number at all cannot come
+    // from the file or the date pickers; it is written as zero so the file stays readable.
+    if (serial == 0 || !std::isfinite(serial)) {
+        std::memcpy(field, " 0.00000000000000E+0000", DateFieldSize);
+        return;
+    }
+    uint64_t digits = 0;
+    int exponent = 0;
+    roundToFifteenDigits(std::fabs(serial), digits, exponent);
+
+    field[0] = serial < 0 ? '-' : ' ';
+    for (int i = 16; i >= 3; --i) {
+        field[i] = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    }
+    field[1] = static_cast<char>('0' + digits);
+    field[2] = '.';
+    field[17] = 'E';
+    field[18] = exponent < 0 ? '-' : '+';
+    int e = exponent < 0 ? -exponent : exponent;
+    for (int i = 22; i >= 19; --i) {
+        field[i] = static_cast<char>('0' + e % 10);
+        e /= 10;
+    }
+}
+
+}  // namespace
+
+std::string formatDateField(double serial)
+{
+    std::string field(DateFieldSize, ' ');
+    writeDateField(serial, field.data());
+    return field;
+}
+
+std::string formatDatabase(const DataTypeV2& data)
+{
+    std::string out;
+    size_t size = 128 + data.BackgroundFile.size() + data.MusicFile.size();
+    for (int i = 1; i <= data.Count; ++i)
+        size += data.Names[static_cast<size_t>(i)].size() + 34;
+    out.reserve(size);
+
+    const int32_t first[] = {data.Count, data.FontSize, data.PanelStyle, data.LineStyle,
+                             data.BackgroundMode, data.FadeSeconds, data.MusicDays};
+    for (size_t i = 0; i < std::size(first); ++i) {
+        if (i > 0)
+            out += ' ';
+        appendInteger(out, first[i]);
+    }
+    out += "\r\n";
+    for (int i = 1; i <= 5; ++i) {
+        if (i > 1)
+            out += ' ';
+        appendInteger(out, data.Colors[i]);
+    }
+    out += "\r\n";
+    out += data.BackgroundFile;
+    out += "\r\n";
+    out += data.MusicFile;
+    out += "\r\n";
+
+    for (int i = 1; i <= data.Count; ++i) {
+        const auto k = static_cast<size_t>(i);
+        out += data.Names[k];
+        char field[DateFieldSize];
+        writeDateField(data.Dates[k], field);
+        // A negative field starts with its sign, so the name still needs its blank.
+        if (field[0] == '-')
+            out += ' ';
+        out.append(field, DateFieldSize);
+        if (!data.YearKnown[k])
+            out += UnknownMark;
+        out += "\r\n";
+    }
+    return out;
+}
+
+Result BaseWrite(const std::string& path, const DataTypeV2& data)
+{
+    return replaceFile(path, formatDatabase(data));
+}

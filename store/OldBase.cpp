@@ -1,0 +1,66 @@
+#include "store/OldBase.h"
+
+#include "store/FileIo.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr size_t CountOffset = 8;
+constexpr size_t NamesOffset = 12;
+constexpr size_t NameSize = 255;
+constexpr size_t DatesOffset = 127512;
+constexpr int32_t FieldCount = 500;
+
+uint64_t littleEndian(const unsigned char* p, size_t size)
+{
+    uint64_t value = 0;
+    for (size_t i = size; i-- > 0;)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+}  // namespace
+
+bool appendOldRecords(std::string_view bytes, DataTypeV2& data)
+{
+    if (bytes.size() < OldBaseSize)
+        return false;
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto stated = static_cast<int32_t>(static_cast<uint32_t>(littleEndian(raw + CountOffset, 4)));
+    // The layout has room for 500 records; a larger count would read past the name fields.
+    const int32_t n = stated < 0 ? 0 : stated > FieldCount ? FieldCount : stated;
+    if (n == 0)
+        return true;
+
+    const auto first = static_cast<size_t>(data.Count) + 1;
+    data.Count += n;
+    resizeRecords(data);
+    for (int32_t k = 0; k < n; ++k) {
+        const auto index = first + static_cast<size_t>(k);
+        // The first version kept its names as zero-padded fields and left stray zero bytes
+        // inside them; only the other bytes make the name.
+        const char* field = bytes.data() + NamesOffset + NameSize * static_cast<size_t>(k);
+        std::string& name = data.Names[index];
+        name.clear();
+        for (size_t i = 0; i < NameSize; ++i)
+            if (field[i] != '\0')
+                name += field[i];
+        data.Dates[index] = std::bit_cast<double>(littleEndian(raw + DatesOffset + 8 * static_cast<size_t>(k), 8));
+        data.YearKnown[index] = 1;
+    }
+    return true;
+}
+
+Result OldBaseImport(const std::string& path, DataTypeV2& data)
+{
+    std::string bytes;
+    if (const int error = readFilePrefix(path, OldBaseSize, bytes); error != 0)
+        return Result::failure("Не удалось открыть файл «" + path + "»: " + systemErrorText(error));
+    if (!appendOldRecords(bytes, data))
+        return Result::failure("Файл «" + path + "» не является базой данных первой версии: в нём меньше "
+                               + std::to_string(OldBaseSize) + " байт");
+    return Result::success();
+}

@@ -1,0 +1,89 @@
+#include "store/Ordering.h"
+
+#include "store/Calendar.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+namespace {
+
+std::vector<size_t> recordIndexes(const DataTypeV2& data)
+{
+    std::vector<size_t> order(data.Count > 0 ? static_cast<size_t>(data.Count) : 0);
+    std::iota(order.begin(), order.end(), size_t{1});
+    return order;
+}
+
+// Moves the records into the given order of their old positions; all three elements of a
+// record travel together.
+void applyOrder(DataTypeV2& data, const std::vector<size_t>& order)
+{
+    std::vector<std::string> names(data.Names.size());
+    std::vector<double> dates(data.Dates.size());
+    std::vector<uint8_t> yearKnown(data.YearKnown.size());
+    for (size_t to = 1; to <= order.size(); ++to) {
+        const size_t from = order[to - 1];
+        names[to] = std::move(data.Names[from]);
+        dates[to] = data.Dates[from];
+        yearKnown[to] = data.YearKnown[from];
+    }
+    for (size_t to = 1; to <= order.size(); ++to) {
+        data.Names[to] = std::move(names[to]);
+        data.Dates[to] = dates[to];
+        data.YearKnown[to] = yearKnown[to];
+    }
+}
+
+// The by-date key: records without a known year come first, ordered by month and day only;
+// the others follow, ordered by the full serial, time of day included.
+struct DateKey {
+    bool yearKnown;
+    double value;
+
+    bool operator<(const DateKey& other) const
+    {
+        if (yearKnown != other.yearKnown)
+            return !yearKnown;
+        return value < other.value;
+    }
+};
+
+DateKey dateKey(const DataTypeV2& data, size_t i)
+{
+    if (data.YearKnown[i])
+        return {true, data.Dates[i]};
+    const auto date = serialToDate(data.Dates[i]);
+    return {false, static_cast<double>(static_cast<unsigned>(date.month()) * 100 + static_cast<unsigned>(date.day()))};
+}
+
+}  // namespace
+
+void sortByName(DataTypeV2& data)
+{
+    if (data.Count < 2)
+        return;
+    std::vector<size_t> order = recordIndexes(data);
+    // std::string compares its bytes as unsigned char, the order of the Windows-1251 codes.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return data.Names[a] < data.Names[b]; });
+    applyOrder(data, order);
+}
+
+bool NeedChange(const DataTypeV2& data, int i)
+{
+    const auto k = static_cast<size_t>(i);
+    return dateKey(data, k + 1) < dateKey(data, k);
+}
+
+void sortByDate(DataTypeV2& data)
+{
+    if (data.Count < 2)
+        return;
+    std::vector<DateKey> keys(data.Names.size());
+    for (size_t i = 1; i <= static_cast<size_t>(data.Count); ++i)
+        keys[i] = dateKey(data, i);
+    std::vector<size_t> order = recordIndexes(data);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    applyOrder(data, order);
+}
