@@ -1,0 +1,446 @@
+#include "store/DatabaseFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Windows-1251 bytes of the names used below.
+const std::string Anna = "\xC0\xED\xED\xE0";                               // Анна
+const std::string AnnaPetrova = "\xC0\xED\xED\xE0 \xCF\xE5\xF2\xF0\xEE\xE2\xE0";  // Анна Петрова
+const std::string Ivan = "\xC8\xE2\xE0\xED";                               // Иван
+
+const std::string Settings = "2 20 4 0 1 0 0\r\n65535 255 65280 16776960 -16777215\r\n"
+                             "\xD4\xEE\xED.jpg\r\n\xCC\xF3\xE7\xFB\xEA\xE0.mid\r\n";
+
+// The file of the format's own example: default settings, two records, the second without a year.
+const std::string ExampleFile = Settings + AnnaPetrova + " 3.76539002295949E+0004\r\n" + Ivan
+                                + " 2.90990000000000E+0004 unknown\r\n";
+
+DataTypeV2 read(const std::string& bytes)
+{
+    DataTypeV2 data;
+    BaseRead(bytes, data);
+    return data;
+}
+
+std::string fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::temp_directory_path() / (std::string("kalvena-store-") + info->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::vector<std::string> folderEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder;
+};
+
+}  // namespace
+
+TEST(DateField, isRoundedToFifteenDigitsWithFourDigitExponent)
+{
+    const std::pair<double, const char*> cases[] = {
+        {37653.9002295949, " 3.76539002295949E+0004"},
+        {29099, " 2.90990000000000E+0004"},
+        {0.5, " 5.00000000000000E-0001"},
+        {-363, "-3.63000000000000E+0002"},
+        {0, " 0.00000000000000E+0000"},
+        {-0.0, " 0.00000000000000E+0000"},
+        {std::nextafter(10.0, 0.0), " 1.00000000000000E+0001"},  // the rounding carries into a new digit
+        {2958465, " 2.95846500000000E+0006"},
+        {1e-5, " 1.00000000000000E-0005"},
+        {1.7976931348623157e308, " 1.79769313486232E+0308"},
+        {5e-324, " 4.94065645841247E-0324"},
+    };
+    for (const auto& [value, field] : cases)
+        EXPECT_EQ(formatDateField(value), field) << value;
+}
+
+TEST(DateField, roundsAnExactHalfUpOnTheBinaryValue)
+{
+    // 37653 + 2^-11 is exactly 37653.00048828125: its sixteenth digit is a 5 with nothing after
+    // it, which rounds up; its neighbours either side are decided by their exact values.
+    const double tie = 37653.0 + std::ldexp(1.0, -11);
+    EXPECT_EQ(formatDateField(tie), " 3.76530004882813E+0004");
+    EXPECT_EQ(formatDateField(-tie), "-3.76530004882813E+0004");
+    EXPECT_EQ(formatDateField(std::nextafter(tie, 0.0)), " 3.76530004882812E+0004");
+    EXPECT_EQ(formatDateField(std::nextafter(tie, 1e9)), " 3.76530004882813E+0004");
+    EXPECT_EQ(formatDateField(1234567890123445.0), " 1.23456789012345E+0015");
+    EXPECT_EQ(formatDateField(std::ldexp(1.0, -22)), " 2.38418579101563E-0007");  // 2.384185791015625e-7
+    EXPECT_EQ(formatDateField(0.000030517578125), " 3.05175781250000E-0005");  // 2^-15, exact in 14 digits
+}
+
+// The field against a reference built from the exact decimal expansion of the double (every
+// date serial has fewer than 100 significant digits), rounded half up by hand.
+TEST(DateField, matchesTheExactValueRoundedHalfUp)
+{
+    const auto reference = [](double value) {
+        char exact[160];
+        *std::to_chars(exact, exact + sizeof exact - 1, std::fabs(value), std::chars_format::scientific, 100).ptr = '\0';
+        std::string digits = std::string(1, exact[0]) + std::string(exact + 2, exact + 16);
+        int exponent = std::atoi(exact + 103);
+        EXPECT_EQ(exact[102], 'e');
+        if (exact[16] >= '5') {
+            int i = 14;
+            while (i >= 0 && digits[static_cast<size_t>(i)] == '9')
+                digits[static_cast<size_t>(i--)] = '0';
+            if (i < 0) {
+                digits = "1" + digits.substr(0, 14);
+                ++exponent;
+            } else {
+                ++digits[static_cast<size_t>(i)];
+            }
+        }
+        char field[32];
+        std::snprintf(field, sizeof field, "%c%c.%sE%c%04d", value < 0 ? '-' : ' ', digits[0], digits.substr(1).c_str(),
+                      exponent < 0 ? '-' : '+', std::abs(exponent));
+        return std::string(field);
+    };
+
+    std::mt19937_64 random(1899);
+    std::uniform_real_distribution<double> serial(-693593, 2958465);
+    std::uniform_int_distribution<int> day(-693593, 2958465);
+    std::uniform_int_distribution<int> seconds(0, 86399);
+    for (int i = 0; i < 20000; ++i) {
+        // Arbitrary serials, and whole seconds of a day as the date pickers give them.
+        const double values[] = {serial(random), day(random) + seconds(random) / 86400.0,
+                                 std::ldexp(static_cast<double>(random() >> 11), -60)};
+        for (double value : values)
+            ASSERT_EQ(formatDateField(value), reference(value)) << std::hexfloat << value;
+    }
+}
+
+TEST(DatabaseFile, writesTheExampleFileByteForByte)
+{
+    DataTypeV2 data;
+    setDefaults(data);
+    data.Count = 2;
+    resizeRecords(data);
+    data.Names[1] = AnnaPetrova;
+    data.Dates[1] = 37653.9002295949;
+    data.YearKnown[1] = 1;
+    data.Names[2] = Ivan;
+    data.Dates[2] = 29099;
+    data.YearKnown[2] = 0;
+    EXPECT_EQ(formatDatabase(data), ExampleFile);
+
+    const DataTypeV2 back = read(ExampleFile);
+    EXPECT_EQ(back.Count, 2);
+    EXPECT_EQ(back.FontSize, 20);
+    EXPECT_EQ(back.PanelStyle, 4);
+    EXPECT_EQ(back.BackgroundMode, 1);
+    EXPECT_EQ(back.Colors[5], ColorDesktop);
+    EXPECT_EQ(back.BackgroundFile, DefaultBackgroundFile);
+    EXPECT_EQ(back.MusicFile, DefaultMusicFile);
+    EXPECT_EQ(back.Names, data.Names);
+    EXPECT_EQ(back.Dates, data.Dates);
+    EXPECT_EQ(back.YearKnown, data.YearKnown);
+}
+
+TEST(DatabaseFile, readsAndWritesEveryWellFormedRecordLineBackUnchanged)
+{
+    const std::string lines[] = {
+        AnnaPetrova + " 3.76539002295949E+0004",
+        Anna + "  2.90990000000000E+0004",                 // a name with a trailing blank
+        " " + Anna + " 2.90990000000000E+0004 unknown",    // a leading blank, no year
+        " 0.00000000000000E+0000",                         // the empty name on day zero
+        Ivan + " -3.63000000000000E+0002",                 // before 30.12.1899
+        Ivan + "  -3.63000000000000E+0002 unknown",        // both at once
+        "unknown 5.00000000000000E-0001",                  // a name that is the marker word
+        "a b c 2.95846500000000E+0006",
+    };
+    std::string file = std::to_string(std::size(lines)) + " 30 1 2 3 30 30\r\n1 2 3 4 5\r\nC:\\a b\\pic.jpg \r\n\r\n";
+    for (const std::string& line : lines)
+        file += line + "\r\n";
+
+    const DataTypeV2 data = read(file);
+    ASSERT_EQ(data.Count, static_cast<int>(std::size(lines)));
+    EXPECT_EQ(data.Names[2], Anna + " ");
+    EXPECT_EQ(data.Names[3], " " + Anna);
+    EXPECT_FALSE(data.YearKnown[3]);
+    EXPECT_EQ(data.Names[4], "");
+    EXPECT_EQ(data.Dates[5], -363);
+    EXPECT_EQ(data.Names[6], Ivan + " ");
+    EXPECT_EQ(data.Names[7], "unknown");
+    EXPECT_TRUE(data.YearKnown[7]);
+    EXPECT_EQ(data.BackgroundFile, "C:\\a b\\pic.jpg ");
+    EXPECT_EQ(data.MusicFile, "");
+    EXPECT_EQ(formatDatabase(data), file);
+}
+
+TEST(DatabaseFile, withNoRecordsHasExactlyFourLines)
+{
+    DataTypeV2 data;
+    setDefaults(data);
+    EXPECT_EQ(formatDatabase(data), "0 20 4 0 1 0 0\r\n65535 255 65280 16776960 -16777215\r\n"
+                                    "\xD4\xEE\xED.jpg\r\n\xCC\xF3\xE7\xFB\xEA\xE0.mid\r\n");
+}
+
+TEST(NumberRule, readsSignsHexadecimalAndNumbersOnLaterLines)
+{
+    struct Case {
+        std::string text;
+        std::array<int32_t, 7> first;
+        std::array<int32_t, 5> colors;
+    };
+    const Case cases[] = {
+        {"1 2 3 4 5 6 7\r\n8 9 10 11 12\r\n", {1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12}},
+        {"+1 -2 $1f x10 X1A 0x20 0XfF\r\n-$10 $FF000001 $ffffffff -0x1 0\r\n",
+         {1, -2, 31, 16, 26, 32, 255}, {-16, ColorDesktop, -1, -1, 0}},
+        // Blanks, tabs and control bytes all separate; numbers may stand on later lines.
+        {"  1\t2\r\n3\x01 4\n\n5 6\r\n7\r\n8 9 10 11 12", {1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12}},
+        // An eighth number on line 1 is skipped with the rest of the line.
+        {"1 2 3 4 5 6 7 8\r\n9 10 11 12 13\r\n", {1, 2, 3, 4, 5, 6, 7}, {9, 10, 11, 12, 13}},
+        // Six numbers: the seventh comes from line 2, whose rest is skipped.
+        {"1 2 3 4 5 6\r\n7 8\r\n9 10 11 12 13\r\n", {1, 2, 3, 4, 5, 6, 7}, {9, 10, 11, 12, 13}},
+        // Bad characters end a number with the digits before them; 32 bits saturate.
+        {"0 12ab - +x 0x 99999999999 -99999999999\r\n$1FFFFFFFF -$1FFFFFFFF 2147483647 -2147483648 2147483648\r\n",
+         {0, 12, 0, 0, 0, INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX}},
+        // A token is at most 32 bytes; the rest is the next number.
+        {std::string(32, '1') + "12345 0 0 0 0 0\r\n1 2 3 4 5\r\n",
+         {INT32_MAX, 12345, 0, 0, 0, 0, 0}, {1, 2, 3, 4, 5}},
+        // At the end of the file every missing number is 0.
+        {"7 8", {7, 8, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+        {"", {0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const DataTypeV2 data = read(c.text);
+        // No record lines follow, so Count itself ends as 0; its reading is checked with the
+        // damaged files.
+        const std::array<int32_t, 6> rest = {data.FontSize, data.PanelStyle, data.LineStyle,
+                                             data.BackgroundMode, data.FadeSeconds, data.MusicDays};
+        EXPECT_EQ(rest, (std::array<int32_t, 6>{c.first[1], c.first[2], c.first[3], c.first[4], c.first[5],
+                                                c.first[6]}))
+            << c.text;
+        const std::array<int32_t, 5> colors = {data.Colors[1], data.Colors[2], data.Colors[3], data.Colors[4],
+                                               data.Colors[5]};
+        EXPECT_EQ(colors, c.colors) << c.text;
+    }
+}
+
+TEST(LineRule, endsLinesAtLfOrCrLfAndDropsLoneCr)
+{
+    struct Case {
+        std::string text;
+        std::string background;
+        std::string music;
+        std::vector<std::string> names;
+    };
+    const std::string numbers = "2 20 4 0 1 0 0\n1 2 3 4 5\n";
+    const Case cases[] = {
+        {numbers + "a.jpg\nb.mid\nX 1\nY 2\n", "a.jpg", "b.mid", {"X", "Y"}},
+        {numbers + "a.jpg\r\nb.mid\nX 1\r\nY 2", "a.jpg", "b.mid", {"X", "Y"}},
+        {numbers + "a\r.jpg\rb.mid\r\r\nX\r 1\r\r\nY 2\n", "a.jpgb.mid", "X 1", {"Y"}},
+        // A Ctrl-Z is the end of the file wherever it stands.
+        {numbers + "a.jpg\r\nb.m\x1Aid\r\nX 1\r\nY 2\r\n", "a.jpg", "b.m", {}},
+        {numbers + "a.jpg\r\nb.mid\r\nX 1\r\nY\x1A 2\r\n", "a.jpg", "b.mid", {"X", "Y"}},
+        // Missing path lines read as empty.
+        {numbers + "a.jpg", "a.jpg", "", {}},
+    };
+    for (const Case& c : cases) {
+        const DataTypeV2 data = read(c.text);
+        EXPECT_EQ(data.BackgroundFile, c.background) << c.text;
+        EXPECT_EQ(data.MusicFile, c.music) << c.text;
+        EXPECT_EQ(data.Count, static_cast<int>(c.names.size())) << c.text;
+        EXPECT_EQ(std::vector<std::string>(data.Names.begin() + 1, data.Names.end()), c.names) << c.text;
+    }
+}
+
+TEST(DatabaseFile, ignoresLinesAfterTheLastRecordAndDropsThemOnSave)
+{
+    const std::string file = "1 20 4 0 1 0 0\r\n1 2 3 4 5\r\na\r\nb\r\n" + Ivan
+                             + " 2.90990000000000E+0004\r\nextra 1\r\n\r\nmore\r\n";
+    const DataTypeV2 data = read(file);
+    ASSERT_EQ(data.Count, 1);
+    EXPECT_EQ(data.Names[1], Ivan);
+    EXPECT_EQ(formatDatabase(data), "1 20 4 0 1 0 0\r\n1 2 3 4 5\r\na\r\nb\r\n" + Ivan + " 2.90990000000000E+0004\r\n");
+}
+
+TEST(DamagedFile, readsWhatItCanWithoutSizingByCount)
+{
+    struct Case {
+        std::string count;
+        std::string recordLines;
+        int expectedCount;
+    };
+    const Case cases[] = {
+        {"-5", "X 1\r\nY 2\r\n", 0},
+        {"2147483647", "X 1\r\nY 2\r\n", 2},
+        {"99999999999999", "X 1", 1},
+        {"3", "", 0},
+        {"3", "\r\n\r\n", 2},  // empty lines are records present
+    };
+    for (const Case& c : cases) {
+        const DataTypeV2 data = read(c.count + " 20 4 0 1 0 0\r\n1 2 3 4 5\r\na\r\nb\r\n" + c.recordLines);
+        EXPECT_EQ(data.Count, c.expectedCount) << c.count;
+        EXPECT_EQ(data.Names.size(), static_cast<size_t>(c.expectedCount) + 1) << c.count;
+        EXPECT_EQ(data.Dates.size(), data.Names.size());
+        EXPECT_EQ(data.YearKnown.size(), data.Names.size());
+    }
+}
+
+TEST(DamagedFile, keepsAnUnreadableRecordLineAsTheName)
+{
+    struct Case {
+        std::string line;
+        std::string name;
+        double date;
+        bool yearKnown;
+    };
+    const Case cases[] = {
+        {Ivan, Ivan, 0, true},                                        // no blank
+        {"", "", 0, true},
+        {Ivan + " unknown", Ivan, 0, false},                          // no date, no year
+        {"unknown", "", 0, false},
+        {AnnaPetrova, AnnaPetrova, 0, true},                          // the last word is no number
+        {Anna + " ", Anna + " ", 0, true},                            // an empty date text
+        {Anna + " 1.5E", Anna + " 1.5E", 0, true},
+        {Anna + " .5", Anna + " .5", 0, true},
+        {Anna + " 0x10", Anna + " 0x10", 0, true},
+        {Anna + " 1e5 x", Anna + " 1e5 x", 0, true},
+        {Anna + " inf", Anna + " inf", 0, true},
+        {Anna + " 2.9E+0004unknown", Anna, 2.9, false},               // eight characters go, whatever they are
+        // The real-number syntax in all its forms.
+        {Anna + " +29099", Anna, 29099, true},
+        {Anna + " 29099.", Anna, 29099, true},
+        {Anna + " 2.9099e4", Anna, 29099, true},
+        {Anna + " -0.5E+0", Anna, -0.5, true},
+        // Dates outside 01.01.0001..31.12.9999 read as 0, the name stays.
+        {Anna + " -693593", Anna, -693593, true},
+        {Anna + " -693593.5", Anna, 0, true},
+        {Anna + " 2958465", Anna, 2958465, true},
+        {Anna + " 2958465.5", Anna, 0, true},
+        {Anna + " 1E+0400", Anna, 0, true},
+        {Anna + " 1E-0400 unknown", Anna, 0, false},
+    };
+    for (const Case& c : cases) {
+        const DataTypeV2 data = read("1 20 4 0 1 0 0\r\n1 2 3 4 5\r\na\r\nb\r\n" + c.line + "\r\n");
+        ASSERT_EQ(data.Count, 1) << c.line;
+        EXPECT_EQ(data.Names[1], c.name) << c.line;
+        EXPECT_EQ(data.Dates[1], c.date) << c.line;
+        EXPECT_EQ(data.YearKnown[1] != 0, c.yearKnown) << c.line;
+    }
+}
+
+TEST(DamagedFile, readsOverEveryFieldOfWhatWasThere)
+{
+    DataTypeV2 data;
+    setDefaults(data);
+    data.Count = 3;
+    resizeRecords(data);
+    data.LineStyle = 2;
+    BaseRead("", data);
+    EXPECT_EQ(data.Count, 0);
+    EXPECT_EQ(data.FontSize, 0);
+    EXPECT_EQ(data.LineStyle, 0);
+    EXPECT_EQ(data.Colors[5], 0);
+    EXPECT_EQ(data.BackgroundFile, "");
+    EXPECT_EQ(data.Names.size(), 1u);
+}
+
+TEST_F(TempFolder, loadsDefaultsWhenTheFileIsMissing)
+{
+    DataTypeV2 data;
+    EXPECT_FALSE(loadDatabase((folder / "none.dat").string(), data));
+    EXPECT_EQ(data.FontSize, 20);
+    EXPECT_EQ(data.PanelStyle, 4);
+    EXPECT_TRUE(data.Names.empty());
+    EXPECT_FALSE(readDatabaseFile(folder.string(), data));  // a folder is no database
+
+    writeBytes(folder / "base.dat", ExampleFile);
+    EXPECT_TRUE(loadDatabase((folder / "base.dat").string(), data));
+    EXPECT_EQ(data.Count, 2);
+    EXPECT_EQ(data.Names[2], Ivan);
+}
+
+TEST_F(TempFolder, writeReplacesTheFileAndKeepsItsPermissions)
+{
+    const fs::path file = folder / "base.dat";
+    writeBytes(file, "old contents");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    const DataTypeV2 data = read(ExampleFile);
+    const Result result = BaseWrite(file.string(), data);
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(fileBytes(file), ExampleFile);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"base.dat"});
+}
+
+TEST_F(TempFolder, failedWriteReportsTheFileAndLeavesNothingBehind)
+{
+    const std::string missing = (folder / "no such folder" / "base.dat").string();
+    Result result = BaseWrite(missing, read(ExampleFile));
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.message.find("Не удалось записать файл «" + missing + "»"), std::string::npos) << result.message;
+
+    // A folder in the way of the file: the rename fails after the data went to the temporary file.
+    fs::create_directory(folder / "base.dat");
+    writeBytes(folder / "base.dat" / "inside", "kept");
+    result = BaseWrite((folder / "base.dat").string(), read(ExampleFile));
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.message.find("base.dat"), std::string::npos);
+    EXPECT_EQ(fileBytes(folder / "base.dat" / "inside"), "kept");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"base.dat"});
+}
+
+TEST_F(TempFolder, writeThatFailsPartWayLeavesThePreviousFileWhole)
+{
+    const fs::path file = folder / "base.dat";
+    writeBytes(file, ExampleFile);
+    DataTypeV2 big = read(ExampleFile);
+    big.Count = 1000;
+    resizeRecords(big);
+
+    // A file-size limit makes the write itself fail once the temporary file holds 1000 bytes.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Result result = BaseWrite(file.string(), big);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.message.find(file.string()), std::string::npos) << result.message;
+    EXPECT_EQ(fileBytes(file), ExampleFile);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"base.dat"});
+}

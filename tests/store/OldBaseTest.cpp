@@ -1,0 +1,147 @@
+#include "store/OldBase.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct OldRecord {
+    std::string field;  // the raw 255-byte name field, zero-padded
+    double date;
+};
+
+// A first-version file: three integers, 500 name fields of 255 bytes, 500 dates, little-endian.
+std::string oldBase(int32_t count, const std::vector<OldRecord>& records)
+{
+    std::string bytes(OldBaseSize, '\0');
+    const auto put = [&](size_t offset, uint64_t value, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            bytes[offset + i] = static_cast<char>(value >> (8 * i));
+    };
+    put(0, 0xDEADBEEF, 4);
+    put(4, 0xDEADBEEF, 4);
+    put(8, static_cast<uint32_t>(count), 4);
+    for (size_t k = 0; k < records.size(); ++k) {
+        bytes.replace(12 + 255 * k, records[k].field.size(), records[k].field);
+        put(127512 + 8 * k, std::bit_cast<uint64_t>(records[k].date), 8);
+    }
+    return bytes;
+}
+
+DataTypeV2 withRecords(int count)
+{
+    DataTypeV2 data;
+    setDefaults(data);
+    data.Count = count;
+    resizeRecords(data);
+    for (int i = 1; i <= count; ++i) {
+        data.Names[static_cast<size_t>(i)] = "old" + std::to_string(i);
+        data.Dates[static_cast<size_t>(i)] = 30000 + i;
+        data.YearKnown[static_cast<size_t>(i)] = 0;
+    }
+    return data;
+}
+
+const std::vector<OldRecord> Three = {
+    {"\xC0\xED\xED\xE0", 29099},                         // Анна
+    {std::string("\xC0\xED\xED\xE0\0\0\0\xC1", 8), -363.25},  // Анна, zero bytes, Б
+    {"", 37653.9002295949},
+};
+
+}  // namespace
+
+TEST(OldBase, appendsItsRecordsAfterTheExistingOnes)
+{
+    DataTypeV2 data = withRecords(5);
+    ASSERT_TRUE(appendOldRecords(oldBase(3, Three), data));
+    ASSERT_EQ(data.Count, 8);
+    ASSERT_EQ(data.Names.size(), 9u);
+    ASSERT_EQ(data.Dates.size(), 9u);
+    ASSERT_EQ(data.YearKnown.size(), 9u);
+    EXPECT_EQ(data.Names[5], "old5");
+    EXPECT_EQ(data.Names[6], "\xC0\xED\xED\xE0");
+    EXPECT_EQ(data.Names[7], "\xC0\xED\xED\xE0\xC1");  // АннаБ: the zero bytes between are skipped
+    EXPECT_EQ(data.Names[8], "");
+    EXPECT_EQ(data.Dates[6], 29099);
+    EXPECT_EQ(data.Dates[7], -363.25);
+    EXPECT_EQ(data.Dates[8], 37653.9002295949);
+    for (size_t i = 6; i <= 8; ++i)
+        EXPECT_TRUE(data.YearKnown[i]);
+    EXPECT_FALSE(data.YearKnown[5]);
+
+    // Nothing is compared: the same file twice gives its records twice.
+    ASSERT_TRUE(appendOldRecords(oldBase(3, Three), data));
+    EXPECT_EQ(data.Count, 11);
+    EXPECT_EQ(data.Names[10], data.Names[7]);
+}
+
+TEST(OldBase, readsAWholeFieldAndSkipsZeroBytesAnywhere)
+{
+    std::string full(255, '\xE0');
+    std::string scattered(255, '\0');
+    scattered[0] = 'a';
+    scattered[100] = 'b';
+    scattered[254] = 'c';
+    DataTypeV2 data;
+    setDefaults(data);
+    ASSERT_TRUE(appendOldRecords(oldBase(2, {{full, 1}, {scattered, 2}}), data));
+    ASSERT_EQ(data.Count, 2);
+    EXPECT_EQ(data.Names[1], full);
+    EXPECT_EQ(data.Names[2], "abc");
+}
+
+TEST(OldBase, takesTheCountWithinTheFiveHundredFields)
+{
+    const std::pair<int32_t, int> cases[] = {{0, 0}, {-1, 0}, {INT32_MIN, 0}, {500, 500}, {501, 500}, {INT32_MAX, 500}};
+    for (const auto& [stated, appended] : cases) {
+        DataTypeV2 data = withRecords(2);
+        ASSERT_TRUE(appendOldRecords(oldBase(stated, Three), data));
+        EXPECT_EQ(data.Count, 2 + appended) << stated;
+        EXPECT_EQ(data.Names.size(), static_cast<size_t>(data.Count) + 1) << stated;
+        EXPECT_EQ(data.Names[2], "old2");
+    }
+}
+
+TEST(OldBase, refusesTooFewBytes)
+{
+    DataTypeV2 data = withRecords(1);
+    std::string bytes = oldBase(3, Three);
+    bytes.pop_back();
+    EXPECT_FALSE(appendOldRecords(bytes, data));
+    EXPECT_EQ(data.Count, 1);
+    EXPECT_EQ(data.Names.size(), 2u);
+}
+
+TEST(OldBase, importsFromAFileAndNamesTheFileOnFailure)
+{
+    const fs::path folder = fs::temp_directory_path() / "kalvena-oldbase";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return (folder / name).string();
+    };
+
+    DataTypeV2 data = withRecords(1);
+    const std::string good = write("Kalvena.dat", oldBase(3, Three) + "trailing bytes are not read");
+    const Result imported = OldBaseImport(good, data);
+    EXPECT_TRUE(imported.ok) << imported.message;
+    EXPECT_EQ(data.Count, 4);
+
+    const std::string shortFile = write("short.dat", oldBase(3, Three).substr(0, OldBaseSize - 1));
+    const std::string missing = (folder / "missing.dat").string();
+    for (const std::string& path : {shortFile, missing, folder.string()}) {
+        const Result failed = OldBaseImport(path, data);
+        EXPECT_FALSE(failed.ok) << path;
+        EXPECT_NE(failed.message.find("«" + path + "»"), std::string::npos) << failed.message;
+        EXPECT_EQ(data.Count, 4);
+        EXPECT_EQ(data.Names.size(), 5u);
+    }
+    fs::remove_all(folder);
+}

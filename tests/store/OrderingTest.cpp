@@ -1,0 +1,126 @@
+#include "store/Ordering.h"
+
+#include "store/Calendar.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono;
+
+namespace {
+
+struct Rec {
+    std::string name;
+    double date;
+    bool yearKnown;
+    bool operator==(const Rec&) const = default;
+};
+
+DataTypeV2 make(const std::vector<Rec>& records)
+{
+    DataTypeV2 data;
+    setDefaults(data);
+    data.Count = static_cast<int32_t>(records.size());
+    resizeRecords(data);
+    for (size_t i = 0; i < records.size(); ++i) {
+        data.Names[i + 1] = records[i].name;
+        data.Dates[i + 1] = records[i].date;
+        data.YearKnown[i + 1] = records[i].yearKnown;
+    }
+    return data;
+}
+
+std::vector<Rec> records(const DataTypeV2& data)
+{
+    std::vector<Rec> out;
+    for (size_t i = 1; i <= static_cast<size_t>(data.Count); ++i)
+        out.push_back({data.Names[i], data.Dates[i], data.YearKnown[i] != 0});
+    return out;
+}
+
+double serial(int y, unsigned m, unsigned d)
+{
+    return dateToSerial(year{y} / month{m} / day{d});
+}
+
+}  // namespace
+
+TEST(SortByName, comparesUnsignedWindows1251Bytes)
+{
+    // б, Б, a (Latin), Ёж, then Анна Петрова and Анна: the prefix comes first.
+    DataTypeV2 data = make({{"\xE1", 1, true}, {"\xC1", 2, false}, {"a", 3, true}, {"\xA8\xE6", 4, true},
+                            {"\xC0\xED\xED\xE0 \xCF", 5, true}, {"\xC0\xED\xED\xE0", 6, true}, {" z", 7, true}});
+    sortByName(data);
+    EXPECT_EQ(records(data), (std::vector<Rec>{{" z", 7, true}, {"a", 3, true}, {"\xA8\xE6", 4, true},
+                                               {"\xC0\xED\xED\xE0", 6, true}, {"\xC0\xED\xED\xE0 \xCF", 5, true},
+                                               {"\xC1", 2, false}, {"\xE1", 1, true}}));
+}
+
+TEST(SortByName, keepsEqualNamesInTheirOrder)
+{
+    DataTypeV2 data = make({{"b", 1, true}, {"a", 2, true}, {"b", 3, false}, {"a", 4, false}, {"b", 5, true}});
+    sortByName(data);
+    EXPECT_EQ(records(data), (std::vector<Rec>{{"a", 2, true}, {"a", 4, false}, {"b", 1, true}, {"b", 3, false},
+                                               {"b", 5, true}}));
+}
+
+TEST(SortByDate, putsUnknownYearsFirstByDayThenKnownByFullDate)
+{
+    DataTypeV2 data = make({{"A", serial(1990, 5, 1), true},
+                            {"B", serial(2001, 3, 3), false},
+                            {"C", serial(1985, 7, 20), true},
+                            {"D", serial(1950, 1, 1), false}});
+    sortByDate(data);
+    EXPECT_EQ(records(data), (std::vector<Rec>{{"D", serial(1950, 1, 1), false},
+                                               {"B", serial(2001, 3, 3), false},
+                                               {"C", serial(1985, 7, 20), true},
+                                               {"A", serial(1990, 5, 1), true}}));
+}
+
+TEST(SortByDate, isStableAndCountsTheTimeOfDayOnlyWithAKnownYear)
+{
+    DataTypeV2 data = make({{"late", serial(1980, 6, 1) + 0.75, true},
+                            {"u1990", serial(1990, 2, 9) + 0.5, false},
+                            {"early", serial(1980, 6, 1) + 0.25, true},
+                            {"u1970", serial(1970, 2, 9), false},
+                            {"same", serial(1980, 6, 1) + 0.25, true}});
+    sortByDate(data);
+    const std::vector<std::string> expected = {"u1990", "u1970", "early", "same", "late"};
+    std::vector<std::string> names;
+    for (const Rec& r : records(data))
+        names.push_back(r.name);
+    EXPECT_EQ(names, expected);
+}
+
+TEST(NeedChange, followsTheFourCasesOfTheYearFlags)
+{
+    struct Case {
+        Rec first, second;
+        bool change;
+    };
+    const Case cases[] = {
+        {{"", serial(1990, 1, 2), true}, {"", serial(1990, 1, 1), true}, true},
+        {{"", serial(1990, 1, 1), true}, {"", serial(1990, 1, 1), true}, false},
+        {{"", serial(1990, 1, 1) + 0.5, true}, {"", serial(1990, 1, 1), true}, true},
+        {{"", serial(1950, 3, 2), false}, {"", serial(2000, 3, 1), false}, true},
+        {{"", serial(2000, 3, 1), false}, {"", serial(1950, 3, 1), false}, false},  // month and day only
+        {{"", serial(1900, 1, 1), true}, {"", serial(2000, 12, 31), false}, true},
+        {{"", serial(2000, 12, 31), false}, {"", serial(1900, 1, 1), true}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NeedChange(make({c.first, c.second}), 1), c.change) << c.first.date << " " << c.second.date;
+}
+
+TEST(Ordering, leavesFewerThanTwoRecordsAlone)
+{
+    DataTypeV2 none;
+    setDefaults(none);
+    sortByName(none);
+    sortByDate(none);
+    EXPECT_EQ(none.Count, 0);
+    EXPECT_TRUE(none.Names.empty());
+
+    DataTypeV2 one = make({{"x", 5, false}});
+    sortByName(one);
+    sortByDate(one);
+    EXPECT_EQ(records(one), (std::vector<Rec>{{"x", 5, false}}));
+}
