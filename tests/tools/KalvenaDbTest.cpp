@@ -1,0 +1,202 @@
+#include "store/OldBase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Settings = "2 20 4 0 1 0 0\r\n65535 255 65280 16776960 -16777215\r\n"
+                             "\xD4\xEE\xED.jpg\r\n\xCC\xF3\xE7\xFB\xEA\xE0.mid\r\n";
+const std::string AnnaLine = "\xC0\xED\xED\xE0 \xCF\xE5\xF2\xF0\xEE\xE2\xE0 3.76539002295949E+0004\r\n";  // Анна Петрова
+const std::string IvanLine = "\xC8\xE2\xE0\xED 2.90990000000000E+0004 unknown\r\n";                    // Иван
+const std::string ExampleFile = Settings + AnnaLine + IvanLine;
+
+struct Outcome {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& word)
+{
+    std::string q = "'";
+    for (char c : word)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class KalvenaDb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path()
+                 / (std::string("kalvena-db-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // Runs the companion in the test's folder.
+    Outcome run(const std::vector<std::string>& args) const
+    {
+        std::string command = "cd " + quoted(folder.string()) + " && " + quoted(KALVENA_DB);
+        for (const std::string& arg : args)
+            command += " " + quoted(arg);
+        command += " >" + quoted((folder / ".out").string()) + " 2>" + quoted((folder / ".err").string());
+        const int status = std::system(command.c_str());
+        Outcome result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, fileBytes(folder / ".out"), fileBytes(folder / ".err")};
+        fs::remove(folder / ".out");
+        fs::remove(folder / ".err");
+        return result;
+    }
+
+    void write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
+
+    std::string read(const std::string& name) const { return fileBytes(folder / name); }
+
+    fs::path folder;
+};
+
+bool isOneLine(const std::string& text)
+{
+    return !text.empty() && text.back() == '\n' && std::count(text.begin(), text.end(), '\n') == 1;
+}
+
+}  // namespace
+
+TEST_F(KalvenaDb, resaveRewritesAWellFormedFileByteForByte)
+{
+    write("Kalvena Database v2.dat", ExampleFile);
+    write("other.dat", ExampleFile);
+    const Outcome byDefault = run({"resave"});
+    EXPECT_EQ(byDefault.code, 0) << byDefault.err;
+    EXPECT_EQ(read("Kalvena Database v2.dat"), ExampleFile);
+    EXPECT_EQ(run({"resave", "other.dat"}).code, 0);
+    EXPECT_EQ(read("other.dat"), ExampleFile);
+}
+
+TEST_F(KalvenaDb, resaveBringsADamagedFileIntoForm)
+{
+    write("base.dat", "5 20 4 0 1 0 0 99\n65535 255 65280 16776960 -16777215\nbg.jpg\nm.mid\nX 1\nY\n");
+    ASSERT_EQ(run({"resave", "base.dat"}).code, 0);
+    EXPECT_EQ(read("base.dat"), "2 20 4 0 1 0 0\r\n65535 255 65280 16776960 -16777215\r\nbg.jpg\r\nm.mid\r\n"
+                                "X 1.00000000000000E+0000\r\nY 0.00000000000000E+0000\r\n");
+}
+
+TEST_F(KalvenaDb, resaveWithoutAFileWritesTheStartUpDefaults)
+{
+    const Outcome result = run({"resave"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(read("Kalvena Database v2.dat"), "0 20 4 0 1 0 0\r\n65535 255 65280 16776960 -16777215\r\n"
+                                               "\xD4\xEE\xED.jpg\r\n\xCC\xF3\xE7\xFB\xEA\xE0.mid\r\n");
+}
+
+TEST_F(KalvenaDb, showPrintsSettingsAndRecordsInUtf8)
+{
+    write("Kalvena Database v2.dat", ExampleFile);
+    const Outcome result = run({"show"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "Count: 2\nFontSize: 20\nPanelStyle: 4\nLineStyle: 0\nBackgroundMode: 1\n"
+                          "FadeSeconds: 0\nMusicDays: 0\nColors: 65535 255 65280 16776960 -16777215\n"
+                          "BackgroundFile: Фон.jpg\nMusicFile: Музыка.mid\n"
+                          "1\tАнна Петрова\t01.02.2003\n2\tИван\t01.09\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(read("Kalvena Database v2.dat"), ExampleFile);  // show never writes
+}
+
+TEST_F(KalvenaDb, sortReordersTheRecordLines)
+{
+    write("base.dat", ExampleFile);
+    ASSERT_EQ(run({"sort", "date", "base.dat"}).code, 0);
+    EXPECT_EQ(read("base.dat"), Settings + IvanLine + AnnaLine);
+    ASSERT_EQ(run({"sort", "name", "base.dat"}).code, 0);
+    EXPECT_EQ(read("base.dat"), ExampleFile);
+}
+
+TEST_F(KalvenaDb, importOldAppendsAndSaves)
+{
+    std::string old(OldBaseSize, '\0');
+    old[8] = 2;
+    old.replace(12, 4, "\xCF\xE5\xF2\xFF");        // Петя
+    old.replace(12 + 255, 3, std::string("a\0b", 3));
+    const auto date = std::bit_cast<uint64_t>(29099.0);
+    for (int i = 0; i < 8; ++i)
+        old[127512 + i] = static_cast<char>(date >> (8 * i));
+    write("Kalvena.dat", old);
+    write("Kalvena Database v2.dat", ExampleFile);
+
+    const Outcome result = run({"import-old", "Kalvena.dat"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(read("Kalvena Database v2.dat"), "4" + ExampleFile.substr(1) + "\xCF\xE5\xF2\xFF 2.90990000000000E+0004\r\n"
+                                                   "ab 0.00000000000000E+0000\r\n");
+}
+
+TEST_F(KalvenaDb, failedImportSavesNothingAndSaysWhy)
+{
+    write("Kalvena.dat", std::string(OldBaseSize - 1, '\1'));
+    write("Kalvena Database v2.dat", ExampleFile);
+    for (const std::string& oldFile : {std::string("Kalvena.dat"), std::string("missing.dat")}) {
+        const Outcome result = run({"import-old", oldFile});
+        EXPECT_NE(result.code, 0);
+        EXPECT_TRUE(isOneLine(result.err)) << result.err;
+        EXPECT_NE(result.err.find("«" + oldFile + "»"), std::string::npos) << result.err;
+        EXPECT_EQ(read("Kalvena Database v2.dat"), ExampleFile);
+    }
+}
+
+TEST_F(KalvenaDb, refusesWrongUseWithOneRussianLine)
+{
+    write("Kalvena Database v2.dat", ExampleFile);
+    const std::vector<std::vector<std::string>> wrong = {
+        {}, {"frobnicate"}, {"sort"}, {"sort", "age"}, {"import-old"}, {"show", "a.dat", "b.dat"}, {"resave", "--force"},
+    };
+    for (const auto& args : wrong) {
+        const Outcome result = run(args);
+        EXPECT_EQ(result.code, 2) << testing::PrintToString(args);
+        EXPECT_TRUE(isOneLine(result.err)) << result.err;
+        EXPECT_NE(result.err.find("kalvena-db --help"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(read("Kalvena Database v2.dat"), ExampleFile);
+}
+
+TEST_F(KalvenaDb, reportsFilesItCannotReadOrWrite)
+{
+    fs::create_directory(folder / "a folder");
+    const Outcome unreadable = run({"show", "a folder"});
+    EXPECT_NE(unreadable.code, 0);
+    EXPECT_TRUE(isOneLine(unreadable.err)) << unreadable.err;
+    EXPECT_NE(unreadable.err.find("«a folder»"), std::string::npos) << unreadable.err;
+
+    const Outcome unwritable = run({"resave", "no such folder/base.dat"});
+    EXPECT_NE(unwritable.code, 0);
+    EXPECT_TRUE(isOneLine(unwritable.err)) << unwritable.err;
+    EXPECT_NE(unwritable.err.find("Не удалось записать файл «no such folder/base.dat»"), std::string::npos)
+        << unwritable.err;
+}
+
+TEST_F(KalvenaDb, helpListsEveryCommand)
+{
+    const Outcome result = run({"--help"});
+    EXPECT_EQ(result.code, 0);
+    for (const char* command : {"resave [FILE]", "import-old OLDFILE [FILE]", "sort name|date [FILE]", "show [FILE]",
+                                "list [--today DD.MM.YYYY] [FILE]"})
+        EXPECT_NE(result.out.find(command), std::string::npos) << command;
+}
