@@ -1,0 +1,98 @@
+// Reading and writing a database of 100,000 records, the size the program must stay quick at.
+#include "store/DatabaseFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int RecordCount = 100'000;
+
+DataTypeV2 makeDatabase()
+{
+    DataTypeV2 data;
+    setDefaults(data);
+    data.Count = RecordCount;
+    resizeRecords(data);
+    std::mt19937 random(2003);
+    // Cyrillic names of the usual lengths; dates from the editor carry a time of day.
+    std::uniform_int_distribution<int> letter(0xE0, 0xFF);
+    std::uniform_int_distribution<int> length(4, 12);
+    std::uniform_real_distribution<double> date(10000, 45000);
+    for (size_t i = 1; i <= RecordCount; ++i) {
+        std::string name(1, '\xC0');
+        for (int k = length(random); k > 0; --k)
+            name += static_cast<char>(letter(random));
+        name += ' ';
+        for (int k = length(random); k > 0; --k)
+            name += static_cast<char>(letter(random));
+        data.Names[i] = name;
+        data.Dates[i] = date(random);
+        data.YearKnown[i] = i % 4 != 0;
+    }
+    return data;
+}
+
+fs::path benchFolder()
+{
+    const fs::path folder = fs::temp_directory_path() / "kalvena-bench-store";
+    fs::create_directories(folder);
+    return folder;
+}
+
+void BM_BaseRead(benchmark::State& state)
+{
+    const std::string bytes = formatDatabase(makeDatabase());
+    for (auto _ : state) {
+        DataTypeV2 data;
+        BaseRead(bytes, data);
+        benchmark::DoNotOptimize(data.Count);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_readDatabaseFile(benchmark::State& state)
+{
+    const std::string path = (benchFolder() / "read.dat").string();
+    if (!BaseWrite(path, makeDatabase())) {
+        state.SkipWithError("could not write the file");
+        return;
+    }
+    for (auto _ : state) {
+        DataTypeV2 data;
+        benchmark::DoNotOptimize(readDatabaseFile(path, data));
+    }
+    fs::remove(path);
+}
+
+void BM_formatDatabase(benchmark::State& state)
+{
+    const DataTypeV2 data = makeDatabase();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(formatDatabase(data));
+}
+
+void BM_BaseWrite(benchmark::State& state)
+{
+    const DataTypeV2 data = makeDatabase();
+    const std::string path = (benchFolder() / "write.dat").string();
+    for (auto _ : state) {
+        if (!BaseWrite(path, data)) {
+            state.SkipWithError("could not write the file");
+            break;
+        }
+    }
+    fs::remove(path);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BaseRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_readDatabaseFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_formatDatabase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,45 @@
+// Any bytes as a first-version database, as they come and padded to the full record size, so
+// that short inputs reach the record fields as well.
+#include "store/OldBase.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void checkAppend(std::string_view bytes)
+{
+    DataTypeV2 data;
+    setDefaults(data);
+    const bool appended = appendOldRecords(bytes, data);
+    if (appended != (bytes.size() >= OldBaseSize))
+        std::abort();
+    if (!appended) {
+        if (data.Count != 0 || !data.Names.empty())
+            std::abort();
+        return;
+    }
+    if (data.Count < 0 || data.Count > 500)
+        std::abort();
+    if (data.Count > 0 && (data.Names.size() != static_cast<size_t>(data.Count) + 1
+                           || data.Dates.size() != data.Names.size() || data.YearKnown.size() != data.Names.size()))
+        std::abort();
+    for (int i = 1; i <= data.Count; ++i) {
+        const std::string& name = data.Names[static_cast<size_t>(i)];
+        if (name.size() > 255 || name.find('\0') != std::string::npos || !data.YearKnown[static_cast<size_t>(i)])
+            std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    const std::string_view raw(reinterpret_cast<const char*>(bytes), size);
+    checkAppend(raw);
+    std::string padded(raw);
+    padded.resize(std::max(size, OldBaseSize), '\0');
+    checkAppend(padded);
+    return 0;
+}
