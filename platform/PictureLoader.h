@@ -3,5 +3,11 @@
 #include <QImage>
 #include <QString>
 
-// Loads a picture by file extension; a null image and a Russian message naming the file on failure.
+// Larger pictures are refused before any pixel memory is taken: a forged header must not be able to
+// ask for gigabytes.
+inline constexpr int MaxPictureSide = 16384;
+
+// Reads a picture file, choosing the decoder by the file's extension (".jpg", ".jpeg", ".bmp", ".ico";
+// metafiles are recognised but not drawn yet). On failure returns a null image and, when error is
+// given, a Russian message that names the file and has no closing full stop.
 QImage loadPicture(const QString& path, QString* error);

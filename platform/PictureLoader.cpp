@@ -1,0 +1,331 @@
+#include "platform/PictureLoader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace {
+
+QString shownName(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString openFailedText(const QString& path)
+{
+    return QStringLiteral("Не удалось открыть файл «%1»").arg(shownName(path));
+}
+
+QString tooLargeText(const QString& path, qint64 width, qint64 height)
+{
+    return QStringLiteral("Рисунок «%1» слишком велик (%2 × %3 точек, не более %4 по стороне)")
+        .arg(shownName(path))
+        .arg(width)
+        .arg(height)
+        .arg(MaxPictureSide);
+}
+
+QString noMemoryText(const QString& path, qint64 width, qint64 height)
+{
+    return QStringLiteral("Не хватает памяти для рисунка «%1» (%2 × %3 точек)").arg(shownName(path)).arg(width).arg(height);
+}
+
+bool tooLarge(qint64 width, qint64 height)
+{
+    return width > MaxPictureSide || height > MaxPictureSide;
+}
+
+struct JpegErrorManager
+{
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+struct JpegSource
+{
+    jpeg_source_mgr pub;
+    QFile* file;
+    bool atStart;
+    bool reachedEnd;
+    JOCTET buffer[64 * 1024];
+};
+
+enum class JpegStop
+{
+    Failed,
+    TooLarge,
+    NoMemory,
+    Truncated,
+};
+
+struct JpegJob
+{
+    jpeg_decompress_struct cinfo{};
+    JpegErrorManager err{};
+    JpegSource source{};
+    bool created = false;
+    JpegStop stop = JpegStop::Failed;
+    qint64 width = 0;
+    qint64 height = 0;
+    QImage image;
+};
+
+void jpegErrorExit(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    err->pub.format_message(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+void jpegSilentMessage(j_common_ptr)
+{
+}
+
+void jpegInitSource(j_decompress_ptr)
+{
+}
+
+void jpegTermSource(j_decompress_ptr)
+{
+}
+
+boolean jpegFillInputBuffer(j_decompress_ptr cinfo)
+{
+    auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
+    qint64 count = src->file->read(reinterpret_cast<char*>(src->buffer), sizeof src->buffer);
+    if (count <= 0) {
+        if (src->atStart)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        // As libjpeg's own sources do: a made-up end marker lets the decoder wind down cleanly.
+        // Whether the picture was complete by then is decided by the caller.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        count = 2;
+        src->reachedEnd = true;
+    }
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = static_cast<size_t>(count);
+    src->atStart = false;
+    return TRUE;
+}
+
+void jpegSkipInputData(j_decompress_ptr cinfo, long count)
+{
+    if (count <= 0)
+        return;
+    auto* src = &cinfo->src[0];
+    while (count > static_cast<long>(src->bytes_in_buffer)) {
+        count -= static_cast<long>(src->bytes_in_buffer);
+        src->fill_input_buffer(cinfo);
+    }
+    src->next_input_byte += count;
+    src->bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+// Adobe writes CMYK inverted (0 = full ink); other writers store plain ink values.
+void cmykRowToRgb32(uchar* row, int width, bool inverted)
+{
+    auto* pixel = reinterpret_cast<QRgb*>(row);
+    for (int x = 0; x < width; ++x) {
+        const uchar* cmyk = row + 4 * x;
+        int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        pixel[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
+    }
+}
+
+// libjpeg reports a fatal error by longjmp back here, jumping over every frame in between; so no
+// object with a destructor may live in those frames or here after setjmp. All state sits in *job.
+bool runJpegDecoder(JpegJob* job)
+{
+    jpeg_decompress_struct* cinfo = &job->cinfo;
+    cinfo->err = jpeg_std_error(&job->err.pub);
+    job->err.pub.error_exit = jpegErrorExit;
+    job->err.pub.output_message = jpegSilentMessage;
+    if (setjmp(job->err.jump))
+        return false;
+
+    jpeg_create_decompress(cinfo);
+    job->created = true;
+    job->source.pub.init_source = jpegInitSource;
+    job->source.pub.fill_input_buffer = jpegFillInputBuffer;
+    job->source.pub.skip_input_data = jpegSkipInputData;
+    job->source.pub.resync_to_restart = jpeg_resync_to_restart;
+    job->source.pub.term_source = jpegTermSource;
+    job->source.pub.bytes_in_buffer = 0;
+    job->source.pub.next_input_byte = nullptr;
+    job->source.atStart = true;
+    cinfo->src = &job->source.pub;
+
+    jpeg_read_header(cinfo, TRUE);
+    job->width = cinfo->image_width;
+    job->height = cinfo->image_height;
+    if (tooLarge(job->width, job->height)) {
+        job->stop = JpegStop::TooLarge;
+        return false;
+    }
+
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    if (cmyk)
+        cinfo->out_color_space = JCS_CMYK;
+    else
+        cinfo->out_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    jpeg_start_decompress(cinfo);
+
+    job->image = QImage(static_cast<int>(cinfo->output_width), static_cast<int>(cinfo->output_height),
+                        QImage::Format_RGB32);
+    if (job->image.isNull()) {
+        job->stop = JpegStop::NoMemory;
+        return false;
+    }
+    while (cinfo->output_scanline < cinfo->output_height) {
+        JSAMPROW row = job->image.scanLine(static_cast<int>(cinfo->output_scanline));
+        jpeg_read_scanlines(cinfo, &row, 1);
+        if (cmyk)
+            cmykRowToRgb32(row, static_cast<int>(cinfo->output_width), cinfo->saw_Adobe_marker);
+    }
+    // Running out of data before the last line leaves the rest of the picture a flat grey.
+    if (job->source.reachedEnd) {
+        job->stop = JpegStop::Truncated;
+        return false;
+    }
+    // A missing end marker after complete picture data is harmless: the fill routine supplies one.
+    jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+QImage loadJpeg(const QString& path, QFile* file, QString* error)
+{
+    auto job = std::make_unique<JpegJob>();
+    job->source.file = file;
+    const bool ok = runJpegDecoder(job.get());
+    if (job->created)
+        jpeg_destroy_decompress(&job->cinfo);
+    if (ok)
+        return std::move(job->image);
+
+    switch (job->stop) {
+    case JpegStop::TooLarge:
+        setError(error, tooLargeText(path, job->width, job->height));
+        break;
+    case JpegStop::NoMemory:
+        setError(error, noMemoryText(path, job->width, job->height));
+        break;
+    case JpegStop::Truncated:
+        setError(error, QStringLiteral("Файл «%1» повреждён или не является рисунком JPEG: файл обрывается раньше конца рисунка")
+                            .arg(shownName(path)));
+        break;
+    case JpegStop::Failed:
+        setError(error, QStringLiteral("Файл «%1» повреждён или не является рисунком JPEG: %2")
+                            .arg(shownName(path), QString::fromLatin1(job->err.message)));
+        break;
+    }
+    return {};
+}
+
+QImage loadWithQt(const QString& path, QFile* file, const char* format, const QString& kind, QString* error)
+{
+    QImageReader reader(file, format);
+    reader.setAutoDetectImageFormat(false);
+    // Enough for the largest picture we accept, whatever Qt's own default.
+    reader.setAllocationLimit(static_cast<int>(qint64(MaxPictureSide) * MaxPictureSide * 4 / (1024 * 1024)));
+
+    const auto damaged = [&] {
+        QString text = QStringLiteral("Файл «%1» повреждён или не является %2").arg(shownName(path), kind);
+        if (reader.error() != QImageReader::UnknownError)
+            text += QStringLiteral(": ") + reader.errorString();
+        setError(error, text);
+        return QImage();
+    };
+    if (!reader.canRead())
+        return damaged();
+
+    // An icon file holds several sizes of one picture; the largest looks best when scaled.
+    QImage best;
+    const int count = qMax(1, reader.imageCount());
+    for (int index = 0; index < count; ++index) {
+        if (index > 0 && !reader.jumpToImage(index))
+            break;
+        const QSize size = reader.size();
+        if (size.isValid() && tooLarge(size.width(), size.height())) {
+            setError(error, tooLargeText(path, size.width(), size.height()));
+            return {};
+        }
+        QImage image = reader.read();
+        if (image.isNull()) {
+            if (best.isNull())
+                return damaged();
+            break;
+        }
+        if (tooLarge(image.width(), image.height())) {
+            setError(error, tooLargeText(path, image.width(), image.height()));
+            return {};
+        }
+        if (best.isNull() || qint64(image.width()) * image.height() > qint64(best.width()) * best.height())
+            best = std::move(image);
+    }
+    return best;
+}
+
+}
+
+QImage loadPicture(const QString& path, QString* error)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    enum class Kind { Jpeg, Bmp, Ico, Metafile, Unknown };
+    Kind kind = Kind::Unknown;
+    if (suffix == u"jpg" || suffix == u"jpeg")
+        kind = Kind::Jpeg;
+    else if (suffix == u"bmp")
+        kind = Kind::Bmp;
+    else if (suffix == u"ico")
+        kind = Kind::Ico;
+    else if (suffix == u"emf" || suffix == u"wmf")
+        kind = Kind::Metafile;
+
+    if (kind == Kind::Unknown) {
+        setError(error, QStringLiteral("Неизвестное расширение файла рисунка «%1»").arg(shownName(path)));
+        return {};
+    }
+    if (kind == Kind::Metafile) {
+        setError(error, QStringLiteral("Рисунки-метафайлы (EMF, WMF) пока не поддерживаются: «%1»").arg(shownName(path)));
+        return {};
+    }
+
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        setError(error, openFailedText(path));
+        return {};
+    }
+    switch (kind) {
+    case Kind::Jpeg:
+        return loadJpeg(path, &file, error);
+    case Kind::Bmp:
+        return loadWithQt(path, &file, "bmp", QStringLiteral("рисунком BMP"), error);
+    case Kind::Ico:
+        return loadWithQt(path, &file, "ico", QStringLiteral("значком ICO"), error);
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,272 @@
+#include "platform/PictureLoader.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class JpegKind
+{
+    Baseline,
+    Progressive,
+    Gray,
+    AdobeCmyk,
+};
+
+// A JPEG whose left half is `left` and right half `right`, written with libjpeg so that every
+// colour model the loader must handle can be made.
+QByteArray makeJpeg(int width, int height, JpegKind kind, QColor left, QColor right)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = kind == JpegKind::Gray ? 1 : kind == JpegKind::AdobeCmyk ? 4 : 3;
+    cinfo.in_color_space = kind == JpegKind::Gray ? JCS_GRAYSCALE : kind == JpegKind::AdobeCmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    if (kind == JpegKind::Progressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+
+    std::vector<unsigned char> row(static_cast<size_t>(width * cinfo.input_components));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QColor c = x < width / 2 ? left : right;
+            unsigned char* p = row.data() + x * cinfo.input_components;
+            switch (kind) {
+            case JpegKind::Gray:
+                p[0] = static_cast<unsigned char>(qGray(c.rgb()));
+                break;
+            case JpegKind::AdobeCmyk: {
+                // Stored inverted, as Adobe applications write CMYK: ink-free is 255.
+                const int k = qMax(1, qMax(c.red(), qMax(c.green(), c.blue())));
+                p[0] = static_cast<unsigned char>(c.red() * 255 / k);
+                p[1] = static_cast<unsigned char>(c.green() * 255 / k);
+                p[2] = static_cast<unsigned char>(c.blue() * 255 / k);
+                p[3] = static_cast<unsigned char>(k);
+                break;
+            }
+            default:
+                p[0] = static_cast<unsigned char>(c.red());
+                p[1] = static_cast<unsigned char>(c.green());
+                p[2] = static_cast<unsigned char>(c.blue());
+            }
+        }
+        JSAMPROW rowPointer = row.data();
+        jpeg_write_scanlines(&cinfo, &rowPointer, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return bytes;
+}
+
+// A picture with enough detail that its compressed data is mostly scan data.
+QByteArray makeNoisyJpeg()
+{
+    QImage image(200, 150, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image.setPixel(x, y, seed | 0xFF000000u);
+        }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 90);
+    return bytes;
+}
+
+QByteArray makeWithQt(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format))
+        qFatal("cannot write the %s fixture", format);
+    return bytes;
+}
+
+QImage twoColours(int width, int height, QColor left, QColor right)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(right);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width / 2; ++x)
+            image.setPixelColor(x, y, left);
+    return image;
+}
+
+// The frame header of a baseline or progressive JPEG, with the size it claims replaced.
+QByteArray withJpegSize(QByteArray jpeg, quint16 width, quint16 height)
+{
+    for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
+        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
+            qToBigEndian(height, jpeg.data() + i + 5);
+            qToBigEndian(width, jpeg.data() + i + 7);
+            return jpeg;
+        }
+    }
+    qFatal("no frame header in the JPEG fixture");
+}
+
+QByteArray withBmpSize(QByteArray bmp, qint32 width, qint32 height)
+{
+    qToLittleEndian(width, bmp.data() + 18);
+    qToLittleEndian(height, bmp.data() + 22);
+    return bmp;
+}
+
+// Bytes that a JPEG decoder skips with a warning ("extraneous bytes before marker").
+QByteArray withJunkBeforeScan(QByteArray jpeg)
+{
+    const qsizetype scan = jpeg.indexOf(QByteArrayLiteral("\xFF\xDA"));
+    if (scan < 0)
+        qFatal("no scan in the JPEG fixture");
+    jpeg.insert(scan, QByteArrayLiteral("\x12\x34\x56"));
+    return jpeg;
+}
+
+bool near(QRgb actual, QColor expected, int tolerance = 24)
+{
+    return qAbs(qRed(actual) - expected.red()) <= tolerance && qAbs(qGreen(actual) - expected.green()) <= tolerance
+        && qAbs(qBlue(actual) - expected.blue()) <= tolerance;
+}
+
+QString describe(QRgb c)
+{
+    return QStringLiteral("rgb(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+}
+
+class PictureLoaderTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write the fixture");
+        return path;
+    }
+
+private slots:
+    void shouldDecodePicturesToTheirSizeAndColours_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QColor>("left");
+        QTest::addColumn<QColor>("right");
+
+        const QColor red(220, 30, 30), blue(30, 40, 200), gray(128, 128, 128), white(250, 250, 250);
+        const QColor darkRed(128, 0, 0), olive(120, 140, 40);
+        QTest::newRow("baseline JPEG") << u"a.jpg"_s << makeJpeg(64, 40, JpegKind::Baseline, red, blue) << red << blue;
+        QTest::newRow("progressive JPEG, upper-case extension")
+            << u"B.JPEG"_s << makeJpeg(64, 40, JpegKind::Progressive, red, blue) << red << blue;
+        QTest::newRow("grayscale JPEG") << u"gray.jpeg"_s << makeJpeg(64, 40, JpegKind::Gray, gray, white) << gray << white;
+        QTest::newRow("Adobe CMYK JPEG")
+            << u"cmyk.jpg"_s << makeJpeg(64, 40, JpegKind::AdobeCmyk, darkRed, olive) << darkRed << olive;
+        QTest::newRow("JPEG with junk before its scan")
+            << u"junk.jpg"_s << withJunkBeforeScan(makeJpeg(64, 40, JpegKind::Baseline, red, blue)) << red << blue;
+        QTest::newRow("Cyrillic file name") << u"Фон.jpg"_s << makeJpeg(64, 40, JpegKind::Baseline, red, blue) << red << blue;
+        QTest::newRow("BMP") << u"c.bmp"_s << makeWithQt(twoColours(64, 40, red, blue), "BMP") << red << blue;
+        QTest::newRow("ICO") << u"d.ico"_s << makeWithQt(twoColours(64, 40, red, blue).convertToFormat(QImage::Format_ARGB32), "ICO")
+                             << red << blue;
+    }
+
+    void shouldDecodePicturesToTheirSizeAndColours()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QColor, left);
+        QFETCH(QColor, right);
+
+        QString error;
+        const QImage image = loadPicture(write(name, bytes), &error);
+        QVERIFY2(!image.isNull(), qPrintable(error));
+        QCOMPARE(image.size(), QSize(64, 40));
+        QVERIFY2(near(image.pixel(10, 20), left), qPrintable(describe(image.pixel(10, 20))));
+        QVERIFY2(near(image.pixel(54, 20), right), qPrintable(describe(image.pixel(54, 20))));
+    }
+
+    void shouldRefuseBadFilesWithAMessageNamingThem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+
+        const QByteArray noisy = makeNoisyJpeg();
+        const QByteArray smallJpeg = makeJpeg(16, 16, JpegKind::Baseline, Qt::red, Qt::blue);
+        const QByteArray smallBmp = makeWithQt(twoColours(4, 4, Qt::red, Qt::blue), "BMP");
+        QTest::newRow("truncated JPEG") << u"cut.jpg"_s << noisy.left(noisy.size() * 6 / 10)
+                                        << u"повреждён или не является рисунком JPEG"_s;
+        QTest::newRow("JPEG cut inside its header") << u"head.jpg"_s << smallJpeg.left(40)
+                                                    << u"повреждён или не является рисунком JPEG"_s;
+        QTest::newRow("garbage named .jpg") << u"garbage.jpg"_s << QByteArray(500, 'x')
+                                            << u"повреждён или не является рисунком JPEG: Not a JPEG file"_s;
+        QTest::newRow("empty JPEG") << u"empty.jpg"_s << QByteArray() << u"повреждён или не является рисунком JPEG"_s;
+        QTest::newRow("JPEG header claiming 20000 x 10")
+            << u"wide.jpg"_s << withJpegSize(smallJpeg, 20000, 10)
+            << u"слишком велик (20000 × 10 точек, не более 16384 по стороне)"_s;
+        QTest::newRow("BMP header claiming 20000 x 10")
+            << u"wide.bmp"_s << withBmpSize(smallBmp, 20000, 10) << u"слишком велик (20000 × 10 точек"_s;
+        QTest::newRow("garbage named .bmp") << u"garbage.bmp"_s << QByteArray(500, 'x') << u"повреждён или не является рисунком BMP"_s;
+        QTest::newRow("garbage named .ico") << u"garbage.ico"_s << QByteArray(500, 'x') << u"повреждён или не является значком ICO"_s;
+        QTest::newRow("EMF") << u"picture.emf"_s << QByteArray(100, '\0') << u"пока не поддерживаются"_s;
+        QTest::newRow("WMF") << u"picture.WMF"_s << QByteArray(100, '\0') << u"пока не поддерживаются"_s;
+        QTest::newRow("PNG is not offered") << u"picture.png"_s << makeWithQt(twoColours(4, 4, Qt::red, Qt::blue), "PNG")
+                                            << u"Неизвестное расширение файла рисунка"_s;
+        QTest::newRow("no extension") << u"picture"_s << smallJpeg << u"Неизвестное расширение файла рисунка"_s;
+    }
+
+    void shouldRefuseBadFilesWithAMessageNamingThem()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+
+        QString error;
+        const QImage image = loadPicture(write(name, bytes), &error);
+        QVERIFY(image.isNull());
+        QVERIFY2(error.contains(expected), qPrintable(error));
+        QVERIFY2(error.contains(u'«' + dir.filePath(name) + u'»'), qPrintable(error));
+        QVERIFY2(!error.endsWith(u'.'), qPrintable(error));
+    }
+
+    void shouldReportAMissingFile()
+    {
+        const QString path = dir.filePath(u"нет такого.jpg"_s);
+        QString error;
+        QVERIFY(loadPicture(path, &error).isNull());
+        QCOMPARE(error, u"Не удалось открыть файл «%1»"_s.arg(path));
+        QVERIFY(loadPicture(path, nullptr).isNull());
+    }
+};
+
+QTEST_MAIN(PictureLoaderTest)
+#include "test_PictureLoader.moc"
