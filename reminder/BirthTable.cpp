@@ -33,7 +33,7 @@ year_month_day anniversaryIn(year y, month m, day d)
     return year_month_day{year_month_day_last{y, month_day_last{m}}};
 }
 
-ComingBirthday comingBirthday(size_t record, double birth, sys_days today, year thisYear)
+ComingBirthday comingBirthday(uint32_t record, double birth, sys_days today, year thisYear)
 {
     const year_month_day born = serialToDate(birth);
     year_month_day next = anniversaryIn(thisYear, born.month(), born.day());
@@ -52,25 +52,28 @@ ComingBirthday comingBirthday(size_t record, double birth, sys_days today, year 
     return c;
 }
 
-}  // namespace
-
-void orderComingBirthdays(const DataTypeV2& data, double today, std::vector<ComingBirthday>& order)
+size_t recordCount(const DataTypeV2& data)
 {
     // The arrays have Count + 1 elements whenever the store is sound; never read past them.
     const size_t arrays = std::min({data.Names.size(), data.Dates.size(), data.YearKnown.size()});
-    const size_t count = std::min(static_cast<size_t>(std::max(data.Count, 0)), arrays > 0 ? arrays - 1 : 0);
+    return std::min(static_cast<size_t>(std::max(data.Count, 0)), arrays > 0 ? arrays - 1 : 0);
+}
 
+// Hands every record's coming birthday, in record order, to place(position, birthday) with its
+// position in the table (0 for the nearest). The key has few values, so a counting sort gives
+// the stable order in two passes over the records and each entry is written once, in its place.
+template <class Place>
+void placeComingBirthdays(const DataTypeV2& data, double today, size_t count, Place place)
+{
     const year_month_day todayDate = serialToDate(today);
     const sys_days todayDays{todayDate};
 
     // The table is rebuilt at every paint and mouse move: keep the scratch between calls.
     thread_local std::vector<ComingBirthday> inRecordOrder;
     inRecordOrder.resize(count);
-    // The key has few values, so a counting sort gives the stable order in two passes and puts
-    // every entry straight into its place.
     std::array<uint32_t, MaxKey + 2> before{};
     for (size_t i = 1; i <= count; ++i) {
-        const ComingBirthday c = comingBirthday(i, data.Dates[i], todayDays, todayDate.year());
+        const ComingBirthday c = comingBirthday(static_cast<uint32_t>(i), data.Dates[i], todayDays, todayDate.year());
         assert(nearnessKey(c) >= 0 && nearnessKey(c) <= MaxKey);
         inRecordOrder[i - 1] = c;
         ++before[static_cast<size_t>(nearnessKey(c)) + 1];
@@ -78,28 +81,33 @@ void orderComingBirthdays(const DataTypeV2& data, double today, std::vector<Comi
     for (size_t k = 1; k < before.size(); ++k)
         before[k] += before[k - 1];
 
-    order.resize(count);
     for (const ComingBirthday& c : inRecordOrder)
-        order[before[static_cast<size_t>(nearnessKey(c))]++] = c;
+        place(before[static_cast<size_t>(nearnessKey(c))]++, c);
+}
+
+}  // namespace
+
+void orderComingBirthdays(const DataTypeV2& data, double today, std::vector<ComingBirthday>& order)
+{
+    const size_t count = recordCount(data);
+    order.resize(count);
+    placeComingBirthdays(data, today, count, [&](size_t position, const ComingBirthday& c) { order[position] = c; });
 }
 
 void buildBirthArray(const DataTypeV2& data, double today, std::vector<BirthEntry>& table)
 {
-    thread_local std::vector<ComingBirthday> order;
-    orderComingBirthdays(data, today, order);
-
-    table.resize(order.size() + 1);
+    const size_t count = recordCount(data);
+    table.resize(count + 1);
     table[0] = BirthEntry{};
-    for (size_t k = 0; k < order.size(); ++k) {
-        const ComingBirthday& c = order[k];
-        BirthEntry& e = table[k + 1];
+    placeComingBirthdays(data, today, count, [&](size_t position, const ComingBirthday& c) {
+        BirthEntry& e = table[position + 1];
         e.Name.assign(data.Names[c.Record]);
         e.BirthDate = data.Dates[c.Record];
         e.YearKnown = data.YearKnown[c.Record] != 0;
         e.Age = c.Age;
         e.MonthsLeft = c.MonthsLeft;
         e.DaysLeft = c.DaysLeft;
-    }
+    });
 }
 
 StartEffect chooseStartEffect(const DataTypeV2& data, const std::vector<BirthEntry>& table)

@@ -24,7 +24,7 @@ void buildBirthArray(const DataTypeV2& data, double today, std::vector<BirthEntr
 // Where an entry of the table comes from and what is computed for it, without a copy of the
 // record: for a caller that only reads the table once, such as the companion's listing.
 struct ComingBirthday {
-    size_t Record = 0;  // index into Names, Dates and YearKnown
+    uint32_t Record = 0;  // index into Names, Dates and YearKnown (Count is 32-bit)
     int32_t Age = 0;
     int32_t MonthsLeft = 0;
     int32_t DaysLeft = 0;
