@@ -12,7 +12,8 @@ constexpr int SerialOfUnixEpoch = 25569;  // 01.01.1970
 year_month_day serialToDate(double serial)
 {
     const double whole = std::trunc(serial);
-    const double clamped = whole < MinDateSerial ? MinDateSerial : whole > MaxDateSerial ? MaxDateSerial : whole;
+    // Written so that a NaN takes the lower bound rather than reaching the integer conversion.
+    const double clamped = !(whole >= MinDateSerial) ? MinDateSerial : whole > MaxDateSerial ? MaxDateSerial : whole;
     return year_month_day{sys_days{days{static_cast<int>(clamped) - SerialOfUnixEpoch}}};
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace std::chrono;
 
 namespace {
@@ -108,6 +110,14 @@ TEST(NeedChange, followsTheFourCasesOfTheYearFlags)
     };
     for (const Case& c : cases)
         EXPECT_EQ(NeedChange(make({c.first, c.second}), 1), c.change) << c.first.date << " " << c.second.date;
+}
+
+TEST(SortByDate, copesWithADateThatIsNoNumber)
+{
+    DataTypeV2 data = make({{"b", 40000, false}, {"a", std::nan(""), false}});
+    sortByDate(data);
+    EXPECT_EQ(data.Names[1], "a");  // taken as the earliest day
+    EXPECT_EQ(formatDateText(std::nan(""), true), "01.01.0001");
 }
 
 TEST(Ordering, leavesFewerThanTwoRecordsAlone)
