@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <random>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -39,7 +40,7 @@ DataTypeV2 makeDatabase()
 
 fs::path benchFolder()
 {
-    const fs::path folder = fs::temp_directory_path() / "kalvena-bench-store";
+    const fs::path folder = fs::temp_directory_path() / ("kalvena-bench-store-" + std::to_string(getpid()));
     fs::create_directories(folder);
     return folder;
 }
@@ -66,7 +67,7 @@ void BM_readDatabaseFile(benchmark::State& state)
         DataTypeV2 data;
         benchmark::DoNotOptimize(readDatabaseFile(path, data));
     }
-    fs::remove(path);
+    fs::remove_all(benchFolder());
 }
 
 void BM_formatDatabase(benchmark::State& state)
@@ -86,7 +87,7 @@ void BM_BaseWrite(benchmark::State& state)
             break;
         }
     }
-    fs::remove(path);
+    fs::remove_all(benchFolder());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -54,7 +55,8 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / (std::string("kalvena-store-") + info->name());
+        folder = fs::temp_directory_path()
+                 / ("kalvena-store-" + std::to_string(getpid()) + "-" + info->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -120,7 +121,7 @@ TEST(OldBase, refusesTooFewBytes)
 
 TEST(OldBase, importsFromAFileAndNamesTheFileOnFailure)
 {
-    const fs::path folder = fs::temp_directory_path() / "kalvena-oldbase";
+    const fs::path folder = fs::temp_directory_path() / ("kalvena-oldbase-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     const auto write = [&](const std::string& name, const std::string& bytes) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -44,7 +45,8 @@ protected:
     void SetUp() override
     {
         folder = fs::temp_directory_path()
-                 / (std::string("kalvena-db-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 / ("kalvena-db-" + std::to_string(getpid()) + "-"
+                    + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
