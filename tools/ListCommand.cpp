@@ -129,15 +129,15 @@ int runList(const std::vector<std::string>& args)
         }
         if (k + 8 < order.size())
             __builtin_prefetch(data.Names[order[k + 8].Record].data());
+        // The texts take the name in UTF-8 apart from the entry, so its Name is left empty.
         const ComingBirthday& c = order[k];
-        entry.Name.assign(data.Names[c.Record]);
         entry.BirthDate = data.Dates[c.Record];
         entry.YearKnown = data.YearKnown[c.Record] != 0;
         entry.Age = c.Age;
         entry.MonthsLeft = c.MonthsLeft;
         entry.DaysLeft = c.DaysLeft;
 
-        names.convert(entry.Name, name);
+        names.convert(data.Names[c.Record], name);
         out.reserve(2 * name.size() + 3 * MaxRowTextBytes);
         out.put(name);
         out.put('\t');
