@@ -22,6 +22,10 @@ public:
     void selectRow(int r);
     int currentRow() const;
 
+    // The grid's row count with its header row: Count + 1, and never less than 2.
+    int rowCount() const;
+    void setRowCount(int rows);
+
     void N1Click();   // add
     void N2Click();   // change
     void N3Click();   // delete
@@ -33,6 +37,41 @@ public:
     void N12Click();  // search
     void N17Click();  // help contents
     void Esc1Click(); // close
+
+    // Appends the records of the chosen first-version file and shows them.
+    void OpenDialog1CanClose(const QString& fileName);
+
+    // Menu items under the names of their handlers; the context menu shares N1, N3 and N2.
+    QAction* N1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* N6 = nullptr;
+    QAction* N7 = nullptr;
+    QAction* N8 = nullptr;
+    QAction* N9 = nullptr;
+    QAction* N12 = nullptr;
+    QAction* N17 = nullptr;
+    QAction* Esc1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    // Made at the first import; it keeps its folder from one import to the next.
+    QFileDialog* OpenDialog1 = nullptr;
+
+    // 1 while the last mouse press on the grid was on its header row: a double click that starts
+    // there must not open the editor.
+    int HeaderPressed = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildGrid();
+    void startUp();
+    void StringGrid1MouseDown(Qt::MouseButton button, int row, bool onHeader);
+    void StringGrid1DblClick(bool onHeader);
+    void showContextMenu(const QPoint& globalPos);
 };
 
 extern TBaseForm* BaseForm;

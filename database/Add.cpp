@@ -1,0 +1,171 @@
+#include "database/Add.h"
+
+#include "database/PickerDate.h"
+#include "database/Setup.h"
+#include "database/Windows.h"
+#include "platform/Desktop.h"
+#include "platform/ErrorBox.h"
+#include "reminder/MainUnit.h"
+#include "store/BaseData.h"
+#include "store/Cp1251.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+TAddForm* AddForm = nullptr;
+
+TAddForm::TAddForm(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    , timeOfDay_(EditorDesignedDate - std::trunc(EditorDesignedDate))
+{
+    AddForm = this;
+    setObjectName(u"AddForm"_s);
+    setFont(designFont(u"MS Sans Serif"_s, 11));
+    setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+
+    Label1 = new QLabel(u"Имя"_s, this);
+    Label1->setObjectName(u"Label1"_s);
+    Label1->setFont(designFont(u"MS Sans Serif"_s, 13, true));
+    Label1->setGeometry(8, 7, 120, 16);
+
+    Label2 = new QLabel(u"Дата"_s, this);
+    Label2->setObjectName(u"Label2"_s);
+    Label2->setFont(designFont(u"MS Sans Serif"_s, 13, true));
+    Label2->setGeometry(136, 7, 120, 16);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(u"Edit1"_s);
+    Edit1->setGeometry(8, 23, 121, 21);
+
+    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1->setObjectName(u"DateTimePicker1"_s);
+    DateTimePicker1->setGeometry(136, 23, 121, 21);
+    DateTimePicker1->setDisplayFormat(u"dd.MM.yyyy"_s);
+    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDateRange(firstPickerDate(), lastPickerDate());
+    setPickerDate(EditorDesignedDate);
+
+    CheckBox1 = new QCheckBox(u"Год рождения неизвестен"_s, this);
+    CheckBox1->setObjectName(u"CheckBox1"_s);
+    // The designed width suits the designed font; a wider substitute font widens the editor
+    // rather than cutting the caption short.
+    const int checkWidth = std::max(156, CheckBox1->sizeHint().width());
+    CheckBox1->setGeometry(264, 24, checkWidth, 17);
+    setFixedSize(std::max(423, 264 + checkWidth + 3), 81);
+
+    Button1 = new QPushButton(u"OK"_s, this);
+    Button1->setObjectName(u"Button1"_s);
+    Button1->setFont(designFont(u"MS Sans Serif"_s, 11, true));
+    Button1->setGeometry(8, 50, 121, 20);
+    Button1->setAutoDefault(true);
+    Button1->setDefault(true);
+
+    Button2 = new QPushButton(u"Отмена Esc"_s, this);
+    Button2->setObjectName(u"Button2"_s);
+    Button2->setGeometry(136, 50, 121, 20);
+    Button2->setAutoDefault(true);
+
+    setTabOrder(Edit1, DateTimePicker1);
+    setTabOrder(DateTimePicker1, CheckBox1);
+    setTabOrder(CheckBox1, Button1);
+    setTabOrder(Button1, Button2);
+    Edit1->setFocus();
+
+    connect(Button1, &QPushButton::clicked, this, &TAddForm::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &QWidget::close);
+
+    // One key handler for every control, the picker's inner text field included: Esc cancels
+    // from anywhere, Enter confirms unless a button has the focus.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+
+    centreOnScreen(this);
+}
+
+TAddForm::~TAddForm()
+{
+    if (AddForm == this)
+        AddForm = nullptr;
+}
+
+TAddForm* TAddForm::makeNew()
+{
+    delete AddForm;
+    return new TAddForm;
+}
+
+double TAddForm::pickerValue() const
+{
+    return serialOfPickedDay(DateTimePicker1->date(), timeOfDay_);
+}
+
+void TAddForm::setPickerDate(double serial)
+{
+    DateTimePicker1->setDate(dateOfSerial(serial));
+}
+
+void TAddForm::Button1Click()
+{
+    const QString name = Edit1->text();
+    if (name.isEmpty()) {
+        standardBeep();
+        return;
+    }
+    const std::optional<std::string> storedName = utf8ToCp1251(name.toStdString());
+    if (!storedName) {
+        showErrorBox(u"Имя «%1» содержит символы, которые нельзя сохранить в базе данных (кодировка Windows-1251)"_s
+                         .arg(name));
+        return;
+    }
+
+    int target = 0;
+    if (windowTitle() == QStringView(AddCaption)) {
+        ++BaseData.Count;
+        resizeRecords(BaseData);
+        BaseForm->setRowCount(BaseData.Count + 1);
+        BaseForm->selectRow(BaseData.Count);
+        target = BaseData.Count;
+    } else {
+        target = BaseForm->currentRow();
+    }
+    BaseData.Names[target] = *storedName;
+    BaseData.YearKnown[target] = CheckBox1->isChecked() ? 0 : 1;
+    BaseData.Dates[target] = pickerValue();
+    BaseForm->CellsWrite();
+    close();
+}
+
+void TAddForm::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    BaseForm->setEnabled(true);
+    BaseForm->activateWindow();
+    MainForm->FontCount();
+    MainForm->redrawList();
+}
+
+bool TAddForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        auto* button = qobject_cast<QPushButton*>(watched);
+        (button ? button : Button1)->click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
