@@ -1,2 +1,101 @@
-// The window test fixture is written with the database window.
-#include <QtGlobal>
+#include "tests/gui/Fixture.h"
+
+#include "database/Windows.h"
+#include "platform/Desktop.h"
+#include "platform/ErrorBox.h"
+#include "reminder/MainUnit.h"
+#include "store/Clock.h"
+#include "store/Cp1251.h"
+#include "store/DatabaseFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the test file %s", qPrintable(path));
+}
+}
+
+ProgramRun::ProgramRun(std::optional<std::string> databaseBytes, double now,
+                       std::map<QString, QByteArray> extraFiles)
+    : previousDir_(QDir::currentPath())
+{
+    if (!folder_.isValid())
+        qFatal("cannot make a temporary folder");
+    dir = folder_.path();
+    if (databaseBytes)
+        writeFile(path(QString::fromLatin1(DatabaseFileName)),
+                  QByteArray(databaseBytes->data(), static_cast<qsizetype>(databaseBytes->size())));
+    for (const auto& [name, bytes] : extraFiles)
+        writeFile(path(name), bytes);
+    QDir::setCurrent(dir);
+
+    setupApplication();
+    setFixedNow(now);
+    setErrorBoxHandler([this](const QString& text) { errors << text; });
+    setBeepHandler([this] { ++beeps; });
+
+    createWindows();
+    MainForm->show();
+    if (!QTest::qWaitForWindowExposed(MainForm))
+        qFatal("the reminder window was never exposed");
+}
+
+ProgramRun::~ProgramRun()
+{
+    destroyWindows();
+    QDir::setCurrent(previousDir_);
+    setErrorBoxHandler({});
+    setBeepHandler({});
+    setFixedNow(std::nullopt);
+}
+
+QString ProgramRun::path(const QString& name) const
+{
+    return QDir(dir).filePath(name);
+}
+
+std::string ProgramRun::databaseOnDisk() const
+{
+    QFile file(path(QString::fromLatin1(DatabaseFileName)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
+}
+
+DataTypeV2 testData(const std::vector<TestRecord>& records)
+{
+    DataTypeV2 data;
+    setDefaults(data);
+    data.BackgroundMode = 0;
+    data.Count = static_cast<int32_t>(records.size());
+    resizeRecords(data);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::optional<std::string> name = utf8ToCp1251(records[i].name);
+        if (!name)
+            qFatal("a test name outside Windows-1251: %s", records[i].name.c_str());
+        data.Names[i + 1] = *name;
+        data.Dates[i + 1] = records[i].date;
+        data.YearKnown[i + 1] = records[i].yearKnown ? 1 : 0;
+    }
+    return data;
+}
+
+std::string databaseBytes(const DataTypeV2& data)
+{
+    return formatDatabase(data);
+}
+
+bool showActive(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "store/BaseData.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+// 15.03.2025 10:00, the "now" of every window test unless a test names its own.
+inline constexpr double TestNow = 45731.0 + 10.0 / 24.0;
+
+// One run of the program as main() starts it, inside a folder of its own.
+//
+// The constructor makes a temporary folder and writes into it "Kalvena Database v2.dat" holding
+// databaseBytes (Windows-1251 bytes, as the file stands on disk; nullopt writes no database file)
+// and each of extraFiles (name in the folder -> bytes). It makes that folder the current
+// directory, sets up the application as main() does, pins the clock to now, replaces the error box and the beep with recorders, creates
+// the eight windows (so the start-up sequence reads the file) and shows the reminder window,
+// waiting until it is exposed.
+//
+// The destructor destroys the windows, returns to the previous current directory and restores the
+// clock, the error box and the beep. One ProgramRun at a time.
+struct ProgramRun {
+    explicit ProgramRun(std::optional<std::string> databaseBytes, double now = TestNow,
+                        std::map<QString, QByteArray> extraFiles = {});
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // The full path of a file in the run's folder.
+    QString path(const QString& name) const;
+    // The bytes of the database file as it now stands on disk (empty when there is none).
+    std::string databaseOnDisk() const;
+
+    QString dir;
+    QStringList errors;  // every error box shown, in the text it showed
+    int beeps = 0;
+
+private:
+    QTemporaryDir folder_;
+    QString previousDir_;
+};
+
+// A record for a test database; the name is UTF-8 and must fit Windows-1251.
+struct TestRecord {
+    std::string name;
+    double date = 0;
+    bool yearKnown = true;
+};
+
+// The default settings with the given records and no background picture (BackgroundMode 0), so a
+// run needs no picture file.
+DataTypeV2 testData(const std::vector<TestRecord>& records);
+
+// The database file of data, byte for byte.
+std::string databaseBytes(const DataTypeV2& data);
+
+// Shows the window, raises it and waits until it is the active window; false on timeout.
+bool showActive(QWidget* window);
