@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -124,8 +123,9 @@ std::optional<double> parseDateSerial(std::string_view text)
 
 class Reader {
 public:
+    // An empty view may hold no pointer at all; memchr needs one even for zero bytes.
     explicit Reader(std::string_view bytes)
-        : p_(bytes.data()), end_(bytes.data() + bytes.size())
+        : p_(bytes.empty() ? "" : bytes.data()), end_(p_ + bytes.size())
     {
         if (const void* z = std::memchr(p_, CtrlZ, bytes.size()))
             end_ = static_cast<const char*>(z);

@@ -368,7 +368,7 @@ TEST(DamagedFile, readsOverEveryFieldOfWhatWasThere)
     data.Count = 3;
     resizeRecords(data);
     data.LineStyle = 2;
-    BaseRead("", data);
+    BaseRead(std::string_view(), data);
     EXPECT_EQ(data.Count, 0);
     EXPECT_EQ(data.FontSize, 0);
     EXPECT_EQ(data.LineStyle, 0);
