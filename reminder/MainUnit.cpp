@@ -60,7 +60,7 @@ QPushButton* makeSpeedButton(QWidget* parent, const QString& name, const QRect& 
     button->setCursor(Qt::PointingHandCursor);
     const QPixmap picture = artwork(name);
     button->setIcon(picture);
-    button->setIconSize(picture.size());
+    button->setIconSize(picture.deviceIndependentSize().toSize());
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     setHint(button, hint);
     button->hide();

@@ -160,7 +160,7 @@ void TestReminder::panelStyleDecidesTheSidePanel()
     QCOMPARE(MainForm->width(), width);
     QCOMPARE(BaseData.PanelStyle, style);
     const QStringList expected = shown.split(u' ', Qt::SkipEmptyParts);
-    for (const QString& name : {u"SpeedButton1"_qs, u"SpeedButton2"_qs, u"SpeedButton3"_qs, u"Panel1"_qs}) {
+    for (const QString& name : QStringList{QStringLiteral("SpeedButton1"), QStringLiteral("SpeedButton2"), QStringLiteral("SpeedButton3"), QStringLiteral("Panel1")}) {
         auto* control = MainForm->findChild<QWidget*>(name);
         QVERIFY(control);
         QCOMPARE(control->isVisible(), expected.contains(name));
@@ -335,7 +335,7 @@ void TestReminder::exitWritesOnlyAfterTheDatabaseWindowWasOpened()
     {
         ProgramRun run(original, serial(2025, 3, 15));
         QVERIFY(MainForm->close());
-        QCOMPARE(fileBytes(run.dir + u"/Kalvena Database v2.dat"), QByteArray::fromStdString(original));
+        QCOMPARE(fileBytes(run.dir + QStringLiteral("/Kalvena Database v2.dat")), QByteArray::fromStdString(original));
     }
     {
         ProgramRun run(original, serial(2025, 3, 15));
@@ -345,13 +345,13 @@ void TestReminder::exitWritesOnlyAfterTheDatabaseWindowWasOpened()
         QVERIFY(MainForm->isEnabled());
         QDir::setCurrent(QDir::tempPath());  // a file dialog may have moved the current folder
         QVERIFY(MainForm->close());
-        QCOMPARE(fileBytes(run.dir + u"/Kalvena Database v2.dat"),
+        QCOMPARE(fileBytes(run.dir + QStringLiteral("/Kalvena Database v2.dat")),
                  QByteArray("1 20 4 0 1 0 0\r\n65535 255 65280 16776960 -16777215\r\n\r\n\r\nAnna 2.90990000000000E+0004\r\n"));
     }
     {
         ProgramRun run(std::nullopt, serial(2025, 3, 15), withBackground());
         QVERIFY(MainForm->close());
-        QVERIFY(!QFile::exists(run.dir + u"/Kalvena Database v2.dat"));  // no file is created unasked
+        QVERIFY(!QFile::exists(run.dir + QStringLiteral("/Kalvena Database v2.dat")));  // no file is created unasked
     }
 }
 
@@ -371,7 +371,7 @@ void TestReminder::failedSaveKeepsTheWindowOpenAndRetries()
 
     QVERIFY(QDir().mkpath(dir));
     QVERIFY(MainForm->close());
-    QVERIFY(fileBytes(dir + u"/Kalvena Database v2.dat").contains("Anna 2.90990000000000E+0004\r\n"));
+    QVERIFY(fileBytes(dir + QStringLiteral("/Kalvena Database v2.dat")).contains("Anna 2.90990000000000E+0004\r\n"));
 }
 
 QTEST_MAIN(TestReminder)
