@@ -338,6 +338,11 @@ void TBaseForm::Esc1Click()
 
 void TBaseForm::closeEvent(QCloseEvent* event)
 {
+    // A disabled window takes no input, its close box included: one of its dialogs is open.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     hide();
     MainForm->setEnabled(true);

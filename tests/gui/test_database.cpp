@@ -169,6 +169,7 @@ private slots:
         QVERIFY(!AddForm->CheckBox1->isChecked());
         QCOMPARE(AddForm->DateTimePicker1->text(), u"01.02.2003"_s);
         QVERIFY(!BaseForm->isEnabled());
+        QVERIFY(!BaseForm->close());
 
         type(AddForm->Edit1, u"Мария"_s);
         QTest::keyClick(AddForm->Edit1, Qt::Key_Return);
