@@ -181,8 +181,13 @@ TMainForm::TMainForm(QWidget* parent)
     Label2 = label2;
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2->setObjectName(QStringLiteral("Label2"));
-    for (QLabel* label : {Label1, Label2})
+    // The substitute font runs wider than the designed one: widen each caption about its own centre.
+    for (QLabel* label : {Label1, Label2}) {
         label->setAlignment(Qt::AlignCenter);
+        const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 2;
+        if (needed > label->width())
+            label->setGeometry(label->geometry().center().x() - needed / 2, label->y(), needed, label->height());
+    }
     for (QWidget* w : {static_cast<QWidget*>(Shape1), static_cast<QWidget*>(Label1)})
         setHint(w, QStringLiteral("Enter"));
     for (QWidget* w : {static_cast<QWidget*>(Shape2), static_cast<QWidget*>(Label2)})
