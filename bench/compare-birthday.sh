@@ -52,24 +52,26 @@ listed_k=$("$kalvena_db" list --today "$today" "$work/people.dat" | wc -l)
 listed_b=$(birthday -f "$work/birthdays" -W 366 | wc -l)
 echo "people: $people; kalvena-db list printed $listed_k lines, birthday -W 366 printed $listed_b lines"
 
-# The best of several runs of each, in milliseconds.
-best() {
-    local best_ns="" start end ns
+# Each command several times: the best wall-clock time, and the mean processor time (user and
+# system), which another busy process on the machine disturbs much less.
+measure() {
+    local best_ms="" cpu_total=0 wall cpu
+    local TIMEFORMAT='%3R %3U %3S'
     for _ in $(seq "$runs"); do
-        start=$(date +%s%N)
-        "$@" >/dev/null
-        end=$(date +%s%N)
-        ns=$((end - start))
-        if [ -z "$best_ns" ] || [ "$ns" -lt "$best_ns" ]; then best_ns=$ns; fi
+        read -r wall user sys < <({ time "$@" >/dev/null; } 2>&1)
+        cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')
+        cpu_total=$(awk -v t="$cpu_total" -v c="$cpu" 'BEGIN { print t + c }')
+        if [ -z "$best_ms" ] || awk -v w="$wall" -v b="$best_ms" 'BEGIN { exit !(w < b) }'; then best_ms=$wall; fi
     done
-    echo "$best_ns"
+    awk -v w="$best_ms" -v c="$cpu_total" -v n="$runs" 'BEGIN { printf "%.2f %.2f\n", w * 1000, c * 1000 / n }'
 }
-k_ns=$(best "$kalvena_db" list --today "$today" "$work/people.dat")
-b_ns=$(best birthday -f "$work/birthdays" -W 366)
+read -r k_wall k_cpu < <(measure "$kalvena_db" list --today "$today" "$work/people.dat")
+read -r b_wall b_cpu < <(measure birthday -f "$work/birthdays" -W 366)
 
-awk -v k="$k_ns" -v b="$b_ns" -v runs="$runs" 'BEGIN {
-    printf "kalvena-db list:       %8.2f ms (best of %d)\n", k / 1e6, runs
-    printf "birthday -W 366:       %8.2f ms (best of %d)\n", b / 1e6, runs
-    printf "ratio birthday/kalvena: %7.2f (goal: at least 5)\n", b / k
-    exit (b / k >= 5 ? 0 : 1)
+awk -v kw="$k_wall" -v kc="$k_cpu" -v bw="$b_wall" -v bc="$b_cpu" -v runs="$runs" 'BEGIN {
+    printf "%-22s %10s %14s\n", "", "best wall", "mean CPU"
+    printf "%-22s %7.2f ms %11.2f ms\n", "kalvena-db list", kw, kc
+    printf "%-22s %7.2f ms %11.2f ms\n", "birthday -W 366", bw, bc
+    printf "%-22s %10.2f %14.2f   (%d runs each; goal: at least 5)\n", "ratio birthday/kalvena", bw / kw, bc / kc, runs
+    exit (bw / kw >= 5 ? 0 : 1)
 }'
