@@ -316,6 +316,8 @@ void TBaseForm::OpenDialog1CanClose(const QString& fileName)
         showErrorBox(QString::fromStdString(imported.message));
         return;
     }
+    // Records imported with F3 from the reminder window are kept even if the database window never opens.
+    markForSaving();
     MainForm->FontCount();
     MainForm->BirthArrayPrepare();
     MainForm->redrawList();

@@ -365,7 +365,7 @@ void TMainForm::SpeedButton1Click()
         BaseForm->raise();
         BaseForm->activateWindow();
     }
-    BaseOpened = true;
+    markForSaving();
     TopRow = 1;
 }
 
@@ -466,16 +466,12 @@ void TMainForm::PaintBox1MouseMove(int y)
     BirthArrayPrepare();
     if (BaseData.Count <= 0)
         return;
-    const int h = y / RowHeight + TopRow;
+    const int h = rowUnderY(y, RowHeight, TopRow);
     if (h != HoverRow)
         QToolTip::hideText();
     HoverRow = h;
-    if (h > BaseData.Count) {
-        Hint.clear();
-        return;
-    }
-    if (h >= 1)
-        Hint = QString::fromStdString(hintSentence(BirthArray[static_cast<size_t>(h)], todaySerial()));
+    if (const std::optional<std::string> hint = hoverHint(BirthArray, h, todaySerial()))
+        Hint = QString::fromStdString(*hint);
 }
 
 void TMainForm::PaintBox1MouseDown(int y)
@@ -487,8 +483,8 @@ void TMainForm::PaintBox1MouseDown(int y)
     if (!FirstAccess) {
         FontCount();
         BirthArrayPrepare();
-        const int k = TopRow + y / RowHeight;
-        if (k <= BaseData.Count) {
+        const int k = rowUnderY(y, RowHeight, TopRow);
+        if (k >= 1 && k < static_cast<int>(BirthArray.size())) {
             const BirthEntry& entry = BirthArray[static_cast<size_t>(k)];
             for (int i = 1; i <= BaseData.Count; ++i) {
                 if (BaseData.Names[static_cast<size_t>(i)] == entry.Name && BaseData.Dates[static_cast<size_t>(i)] == entry.BirthDate) {

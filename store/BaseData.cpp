@@ -25,3 +25,8 @@ void resizeRecords(DataTypeV2& data)
     data.Dates.resize(n);
     data.YearKnown.resize(n);
 }
+
+void markForSaving()
+{
+    BaseOpened = true;
+}

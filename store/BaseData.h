@@ -44,5 +44,10 @@ extern DataTypeV2 BaseData;
 
 // Run-wide state of the program; none of it is saved.
 extern bool FirstAccess;  // no database file was found and the import prompt was not yet offered
-extern bool BaseOpened;   // the database window was opened in this run: save at exit
+extern bool BaseOpened;   // the data is to be saved at exit: see markForSaving
+
 extern std::string StartDir;  // the folder the database file was looked for in (UTF-8 path)
+
+// Everything that may change the records or the settings calls this: the exit then writes the
+// database file. Opening the database window counts, whether or not anything is changed there.
+void markForSaving();

@@ -9,6 +9,7 @@
 #include "store/DatabaseFile.h"
 
 #include <QBuffer>
+#include <cstring>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -102,6 +103,7 @@ private slots:
     void zeroFontSizeDrawsAtTheSmallestSize();
     void exitWritesOnlyAfterTheDatabaseWindowWasOpened();
     void failedSaveKeepsTheWindowOpenAndRetries();
+    void importFromTheReminderWindowIsSavedAtExit();
 };
 
 void TestReminder::startsWithDefaultsWhenThereIsNoDatabase()
@@ -372,6 +374,25 @@ void TestReminder::failedSaveKeepsTheWindowOpenAndRetries()
     QVERIFY(QDir().mkpath(dir));
     QVERIFY(MainForm->close());
     QVERIFY(fileBytes(dir + QStringLiteral("/Kalvena Database v2.dat")).contains("Anna 2.90990000000000E+0004\r\n"));
+}
+
+void TestReminder::importFromTheReminderWindowIsSavedAtExit()
+{
+    // A first-version file with one record, "Ivan" born 01.09.1979.
+    QByteArray old(131512, '\0');
+    old[8] = 1;
+    old.replace(12, 4, "Ivan");
+    const double date = 29099;
+    std::memcpy(old.data() + 127512, &date, sizeof date);
+
+    ProgramRun run(database({recordLine("Anna", serial(1980, 3, 5))}), serial(2025, 3, 15),
+                   {{BackgroundName, jpegPicture(10, 10)}, {QStringLiteral("Kalvena.dat"), old}});
+    QTest::keyClick(MainForm, Qt::Key_F3);
+    QVERIFY(!BaseForm->isVisible());
+    BaseForm->OpenDialog1CanClose(run.path(QStringLiteral("Kalvena.dat")));
+    QCOMPARE(BaseData.Count, 2);
+    QVERIFY(MainForm->close());
+    QVERIFY(fileBytes(run.path(QStringLiteral("Kalvena Database v2.dat"))).endsWith("Ivan 2.90990000000000E+0004\r\n"));
 }
 
 QTEST_MAIN(TestReminder)
