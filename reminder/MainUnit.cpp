@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -59,7 +60,11 @@ QPushButton* makeSpeedButton(QWidget* parent, const QString& name, const QRect& 
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     const QPixmap picture = artwork(name);
-    button->setIcon(picture);
+    // The window is disabled while the database window is open; its pictures must not turn grey.
+    QIcon icon;
+    icon.addPixmap(picture, QIcon::Normal);
+    icon.addPixmap(picture, QIcon::Disabled);
+    button->setIcon(icon);
     button->setIconSize(picture.deviceIndependentSize().toSize());
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     setHint(button, hint);
