@@ -22,16 +22,33 @@ double dateToSerial(year_month_day date)
     return static_cast<double>(sys_days{date}.time_since_epoch().count() + SerialOfUnixEpoch);
 }
 
+namespace {
+
+// Two digits of a number below 100, without snprintf: the listing formats a date on every row.
+char* putTwoDigits(char* p, unsigned n)
+{
+    p[0] = static_cast<char>('0' + n / 10);
+    p[1] = static_cast<char>('0' + n % 10);
+    return p + 2;
+}
+
+}  // namespace
+
 std::string formatDateText(double serial, bool yearKnown)
 {
     const year_month_day d = serialToDate(serial);
-    char buf[16];
-    if (yearKnown)
-        std::snprintf(buf, sizeof buf, "%02u.%02u.%04d", static_cast<unsigned>(d.day()),
-                      static_cast<unsigned>(d.month()), static_cast<int>(d.year()));
-    else
-        std::snprintf(buf, sizeof buf, "%02u.%02u", static_cast<unsigned>(d.day()), static_cast<unsigned>(d.month()));
-    return buf;
+    char buf[10];
+    char* p = putTwoDigits(buf, static_cast<unsigned>(d.day()));
+    *p++ = '.';
+    p = putTwoDigits(p, static_cast<unsigned>(d.month()));
+    if (yearKnown) {
+        // serialToDate keeps the year within 1..9999, so four digits, zero-padded, always hold it.
+        const auto y = static_cast<unsigned>(static_cast<int>(d.year()));
+        *p++ = '.';
+        p = putTwoDigits(p, y / 100);
+        p = putTwoDigits(p, y % 100);
+    }
+    return std::string(buf, p);
 }
 
 std::optional<double> parseDateText(const std::string& text)
