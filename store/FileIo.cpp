@@ -17,23 +17,30 @@ int readFrom(int fd, size_t limit, std::string& bytes)
         return errno;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
-    // The size is only a hint: the read goes on until the end, whatever fstat said.
+    // The size is only a hint: the read goes on until the end, whatever fstat said. The bytes
+    // go straight into the string, one byte more than stated so that a file that grew meanwhile
+    // is noticed without a second system call in the common case.
+    size_t room = 0;
     if (st.st_size > 0)
-        bytes.reserve(std::min(limit, static_cast<size_t>(st.st_size)));
-    char chunk[65536];
-    while (bytes.size() < limit) {
-        const size_t want = std::min(sizeof chunk, limit - bytes.size());
-        const ssize_t got = ::read(fd, chunk, want);
+        room = std::min(limit, static_cast<size_t>(st.st_size) + 1);
+    for (;;) {
+        if (bytes.size() >= limit)
+            return 0;
+        if (room <= bytes.size())
+            room = std::min(limit, bytes.size() + 65536);
+        const size_t filled = bytes.size();
+        bytes.resize(room);
+        const ssize_t got = ::read(fd, bytes.data() + filled, room - filled);
         if (got < 0) {
+            bytes.resize(filled);
             if (errno == EINTR)
                 continue;
             return errno;
         }
+        bytes.resize(filled + static_cast<size_t>(got));
         if (got == 0)
-            break;
-        bytes.append(chunk, static_cast<size_t>(got));
+            return 0;
     }
-    return 0;
 }
 
 int readLimited(const std::string& path, size_t limit, std::string& bytes)
