@@ -33,24 +33,47 @@ year_month_day anniversaryIn(year y, month m, day d)
     return year_month_day{year_month_day_last{y, month_day_last{m}}};
 }
 
-ComingBirthday comingBirthday(uint32_t record, double birth, sys_days today, year thisYear)
-{
-    const year_month_day born = serialToDate(birth);
-    year_month_day next = anniversaryIn(thisYear, born.month(), born.day());
-    // The anniversary keeps the time of day of the birth date, so one that falls on today is
-    // still to come: only a day before today moves it to next year.
-    if (sys_days{next} < today)
-        next = anniversaryIn(thisYear + years{1}, born.month(), born.day());
+// The day numbers of every month and day's anniversary in this year and the next, made once per
+// table: a record then finds its coming anniversary by two lookups instead of calendar work.
+class Anniversaries {
+public:
+    Anniversaries(sys_days today, year thisYear)
+        : today_(today), thisYear_(static_cast<int32_t>(thisYear))
+    {
+        for (unsigned m = 1; m <= 12; ++m)
+            for (unsigned d = 1; d <= 31; ++d)
+                for (int32_t later = 0; later < 2; ++later)
+                    days_[later][m][d] = sys_days{anniversaryIn(thisYear + years{later}, month{m}, day{d})}
+                                              .time_since_epoch()
+                                              .count();
+    }
 
-    ComingBirthday c;
-    c.Record = record;
-    c.DaysLeft = (sys_days{next} - today).count();
-    c.MonthsLeft = static_cast<int32_t>((c.DaysLeft + std::fabs(birth - std::trunc(birth))) / DaysPerMonth);
-    // The age reached on that day in calendar years: 0 for a baby born today, zero or less for a
-    // birth date still ahead.
-    c.Age = static_cast<int32_t>(next.year()) - static_cast<int32_t>(born.year());
-    return c;
-}
+    ComingBirthday coming(uint32_t record, double birth) const
+    {
+        const year_month_day born = serialToDate(birth);
+        const auto m = static_cast<unsigned>(born.month());
+        const auto d = static_cast<unsigned>(born.day());
+        const int32_t todayCount = today_.time_since_epoch().count();
+        // The anniversary keeps the time of day of the birth date, so one that falls on today is
+        // still to come: only a day before today moves it to next year.
+        const int32_t later = days_[0][m][d] < todayCount ? 1 : 0;
+
+        ComingBirthday c;
+        c.Record = record;
+        c.DaysLeft = days_[later][m][d] - todayCount;
+        c.MonthsLeft = static_cast<int32_t>((c.DaysLeft + std::fabs(birth - std::trunc(birth))) / DaysPerMonth);
+        // The age reached on that day in calendar years: 0 for a baby born today, zero or less for
+        // a birth date still ahead.
+        c.Age = thisYear_ + later - static_cast<int32_t>(born.year());
+        return c;
+    }
+
+private:
+    sys_days today_;
+    int32_t thisYear_;
+    // Indexed by [next year][month][day]; month and day 0 are never used.
+    int32_t days_[2][13][32] = {};
+};
 
 size_t recordCount(const DataTypeV2& data)
 {
@@ -66,14 +89,14 @@ template <class Place>
 void placeComingBirthdays(const DataTypeV2& data, double today, size_t count, Place place)
 {
     const year_month_day todayDate = serialToDate(today);
-    const sys_days todayDays{todayDate};
+    const Anniversaries anniversaries(sys_days{todayDate}, todayDate.year());
 
     // The table is rebuilt at every paint and mouse move: keep the scratch between calls.
     thread_local std::vector<ComingBirthday> inRecordOrder;
     inRecordOrder.resize(count);
     std::array<uint32_t, MaxKey + 2> before{};
     for (size_t i = 1; i <= count; ++i) {
-        const ComingBirthday c = comingBirthday(static_cast<uint32_t>(i), data.Dates[i], todayDays, todayDate.year());
+        const ComingBirthday c = anniversaries.coming(static_cast<uint32_t>(i), data.Dates[i]);
         assert(nearnessKey(c) >= 0 && nearnessKey(c) <= MaxKey);
         inRecordOrder[i - 1] = c;
         ++before[static_cast<size_t>(nearnessKey(c)) + 1];
