@@ -104,6 +104,11 @@ bool isRealNumber(std::string_view text)
     return i == text.size();
 }
 
+double inCalendarRange(double value)
+{
+    return value >= MinDateSerial && value <= MaxDateSerial ? value : 0.0;
+}
+
 // The day serial of a date text; empty when the text is not a number. A number outside the
 // calendar's years 1 to 9999 reads as 0, which keeps every later date computation in range.
 std::optional<double> parseDateSerial(std::string_view text)
@@ -116,9 +121,43 @@ std::optional<double> parseDateSerial(std::string_view text)
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size())
         return 0.0;
-    if (!(value >= MinDateSerial && value <= MaxDateSerial))
-        return 0.0;
-    return value;
+    return inCalendarRange(value);
+}
+
+constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The unsigned value of the writer's own field "d.ddddddddddddddE+dddd" (22 characters at f),
+// or empty for any other text or when the shortcut would not be exact. The 15 digits make an
+// integer below 2^53 and 10^0..10^22 are doubles exactly, so a single multiplication or division
+// rounds once, to the same nearest double from_chars finds; every file the writer makes for
+// dates in the calendar's range takes this path.
+std::optional<double> writerFieldValue(const char* f)
+{
+    if (!isDigit(f[0]) || f[1] != '.' || f[16] != 'E' || (f[17] != '+' && f[17] != '-'))
+        return std::nullopt;
+    uint64_t digits = static_cast<uint64_t>(f[0] - '0');
+    for (int i = 2; i < 16; ++i) {
+        if (!isDigit(f[i]))
+            return std::nullopt;
+        digits = digits * 10 + static_cast<uint64_t>(f[i] - '0');
+    }
+    int exponent = 0;
+    for (int i = 18; i < 22; ++i) {
+        if (!isDigit(f[i]))
+            return std::nullopt;
+        exponent = exponent * 10 + (f[i] - '0');
+    }
+    const int power = (f[17] == '-' ? -exponent : exponent) - 14;
+    if (power > 22 || power < -22)
+        return std::nullopt;
+    const auto mantissa = static_cast<double>(digits);
+    return power >= 0 ? mantissa * ExactPowersOfTen[power] : mantissa / ExactPowersOfTen[-power];
 }
 
 class Reader {
@@ -175,24 +214,39 @@ private:
     const char* end_;
 };
 
-void readRecord(std::string_view s, std::string& name, double& date, uint8_t& yearKnown)
+constexpr size_t WriterFieldSize = DateFieldSize - 1;
+
+// Splits a record line into its name and date. Returns the name, which points into s.
+std::string_view readRecord(std::string_view s, double& date, uint8_t& yearKnown)
 {
     yearKnown = 1;
     if (s.size() >= 7 && s.substr(s.size() - 7) == UnknownMark.substr(1)) {
         yearKnown = 0;
         s.remove_suffix(std::min(s.size(), UnknownMark.size()));
     }
+    // The writer's field holds no blank, so the last blank of the line is the one just before
+    // it (or before its sign), as the general path below would find.
+    if (s.size() > WriterFieldSize) {
+        const char* field = s.data() + s.size() - WriterFieldSize;
+        const char sign = field[-1];
+        const size_t blank = s.size() - WriterFieldSize - (sign == '-' || sign == '+' ? 2 : 1);
+        if (blank < s.size() && s[blank] == ' ') {
+            if (const std::optional<double> value = writerFieldValue(field)) {
+                date = inCalendarRange(sign == '-' ? -*value : *value);
+                return s.substr(0, blank);
+            }
+        }
+    }
     const size_t blank = s.rfind(' ');
     if (blank != std::string_view::npos) {
         if (const std::optional<double> serial = parseDateSerial(s.substr(blank + 1))) {
-            name.assign(s.substr(0, blank));
             date = *serial;
-            return;
+            return s.substr(0, blank);
         }
     }
     // A line the writer cannot have made keeps all its text as the name, so nothing is lost.
-    name.assign(s);
     date = 0;
+    return s;
 }
 
 }  // namespace
@@ -227,10 +281,9 @@ void BaseRead(std::string_view bytes, DataTypeV2& data)
     data.YearKnown.reserve(expected + 1);
     size_t read = 0;
     for (; read < stated && !in.atEnd(); ++read) {
-        std::string& name = data.Names.emplace_back();
         double& date = data.Dates.emplace_back();
         uint8_t& yearKnown = data.YearKnown.emplace_back();
-        readRecord(in.line(scratch), name, date, yearKnown);
+        data.Names.emplace_back(readRecord(in.line(scratch), date, yearKnown));
     }
     data.Count = static_cast<int32_t>(read);
 }
