@@ -6,6 +6,7 @@
 #include "reminder/MainUnit.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
+#include "store/Clock.h"
 #include "store/DatabaseFile.h"
 
 #include <QBuffer>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace std::chrono;
 
@@ -104,6 +106,7 @@ private slots:
     void exitWritesOnlyAfterTheDatabaseWindowWasOpened();
     void failedSaveKeepsTheWindowOpenAndRetries();
     void importFromTheReminderWindowIsSavedAtExit();
+    void fadeCountsDownAndAnyKeyCancelsIt();
 };
 
 void TestReminder::startsWithDefaultsWhenThereIsNoDatabase()
@@ -393,6 +396,25 @@ void TestReminder::importFromTheReminderWindowIsSavedAtExit()
     QCOMPARE(BaseData.Count, 2);
     QVERIFY(MainForm->close());
     QVERIFY(fileBytes(run.path(QStringLiteral("Kalvena Database v2.dat"))).endsWith("Ivan 2.90990000000000E+0004\r\n"));
+}
+
+void TestReminder::fadeCountsDownAndAnyKeyCancelsIt()
+{
+    std::string file = database({recordLine("Anna", serial(1980, 6, 5))});
+    file.replace(file.find(" 0 0\r\n"), 6, " 5 0\r\n");  // FadeSeconds 5, no music
+    const double start = serial(2025, 3, 15) + 0.5;
+    ProgramRun run(file, start, withBackground());
+    QVERIFY(MainForm->Timer1->isActive());
+
+    setFixedNow(start + 2.5 / 86400);
+    QTRY_COMPARE(MainForm->windowTitle(), QStringLiteral("Kalvena (до закрытия осталось: 2)"));
+    QVERIFY(std::abs(qRound(MainForm->windowOpacity() * 255) - 128) <= 1);  // halfway through
+
+    QTest::keyClick(MainForm, Qt::Key_Shift);
+    QVERIFY(!MainForm->Timer1->isActive());
+    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Kalvena"));
+    QCOMPARE(MainForm->windowOpacity(), 1.0);
+    QVERIFY(MainForm->isVisible());
 }
 
 QTEST_MAIN(TestReminder)
