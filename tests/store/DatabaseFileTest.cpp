@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -358,6 +359,63 @@ TEST(DamagedFile, keepsAnUnreadableRecordLineAsTheName)
         EXPECT_EQ(data.Names[1], c.name) << c.line;
         EXPECT_EQ(data.Dates[1], c.date) << c.line;
         EXPECT_EQ(data.YearKnown[1] != 0, c.yearKnown) << c.line;
+    }
+}
+
+// Fields of the writer's form (and near misses) read as from_chars reads their text: the nearest
+// double, whatever route the reader takes to it.
+TEST(DateField, readsAsTheNearestDoubleOfItsText)
+{
+    const auto expectedDate = [](const std::string& field) {
+        std::string_view text(field);
+        if (text.front() == '+')
+            text.remove_prefix(1);
+        double value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        // Beyond the range of a double is beyond the calendar too.
+        if (error != std::errc() || end != text.data() + text.size())
+            return 0.0;
+        return value >= -693593.0 && value <= 2958465.0 ? value : 0.0;
+    };
+    const auto expectRead = [&](const std::string& field) {
+        const DataTypeV2 data = read("1 20 4 0 1 0 0\r\n1 2 3 4 5\r\na\r\nb\r\n" + Anna + " " + field + "\r\n");
+        ASSERT_EQ(data.Count, 1) << field;
+        EXPECT_EQ(data.Names[1], Anna) << field;
+        const double expected = expectedDate(field);
+        EXPECT_EQ(std::bit_cast<uint64_t>(data.Dates[1]), std::bit_cast<uint64_t>(expected)) << field;
+    };
+
+    for (const std::string field : {
+             "9.99999999999999E+0006",  // largest mantissa, out of range
+             "2.95846500000000E+0006", "2.95846500000001E+0006", "-6.93593000000000E+0005",
+             "-6.93593000000001E+0005",
+             "-0.00000000000000E+0000",  // keeps its sign, as from_chars gives it
+             "+3.76539002295949E+0004", "3.76539002295949e+0004",
+             "1.23456789012345E-0008",  // the smallest and largest exact powers, and one past each
+             "1.23456789012345E-0009", "1.23456789012345E+0036", "1.23456789012345E+0037",
+             "5.00000000000000E-0324", "1.00000000000000E+0400",
+         })
+        expectRead(field);
+
+    std::mt19937_64 random(1899);
+    std::uniform_int_distribution<uint64_t> digits(0, 999'999'999'999'999);
+    std::uniform_int_distribution<int> exponent(-30, 50);
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t d = digits(random);
+        const int e = i % 2 == 0 ? exponent(random) : 4;
+        char field[40];
+        std::snprintf(field, sizeof field, "%s%c.%014lluE%c%04d", i % 3 == 0 ? "-" : i % 3 == 1 ? "" : "+",
+                      static_cast<char>('0' + d / 100'000'000'000'000),
+                      static_cast<unsigned long long>(d % 100'000'000'000'000), e < 0 ? '-' : '+', std::abs(e));
+        expectRead(field);
+    }
+
+    // A field whose sign has no blank before it is no date: the whole line is the name.
+    for (const std::string& line : {Anna + "--1.00000000000000E+0004", Anna + "x-1.00000000000000E+0004",
+                                   std::string("1.00000000000000E+0004"), std::string("-1.00000000000000E+0004")}) {
+        const DataTypeV2 data = read("1 20 4 0 1 0 0\r\n1 2 3 4 5\r\na\r\nb\r\n" + line + "\r\n");
+        EXPECT_EQ(data.Names[1], line);
+        EXPECT_EQ(data.Dates[1], 0);
     }
 }
 
