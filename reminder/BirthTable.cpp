@@ -82,6 +82,15 @@ size_t recordCount(const DataTypeV2& data)
     return std::min(static_cast<size_t>(std::max(data.Count, 0)), arrays > 0 ? arrays - 1 : 0);
 }
 
+// A coming birthday without its record, which is its place in the scratch: days 0..365, months
+// 0..12 and an age within the calendar's years -9998..10000.
+struct PackedBirthday {
+    uint32_t DaysLeft : 9;
+    uint32_t MonthsLeft : 4;
+    int32_t Age : 16;
+};
+static_assert(sizeof(PackedBirthday) == 4);
+
 // Hands every record's coming birthday, in record order, to place(position, birthday) with its
 // position in the table (0 for the nearest). The key has few values, so a counting sort gives
 // the stable order in two passes over the records and each entry is written once, in its place.
@@ -91,21 +100,29 @@ void placeComingBirthdays(const DataTypeV2& data, double today, size_t count, Pl
     const year_month_day todayDate = serialToDate(today);
     const Anniversaries anniversaries(sys_days{todayDate}, todayDate.year());
 
-    // The table is rebuilt at every paint and mouse move: keep the scratch between calls.
-    thread_local std::vector<ComingBirthday> inRecordOrder;
+    // The table is rebuilt at every paint and mouse move: keep the scratch between calls. A
+    // quarter of the size of the entries it stands for, since a cold listing pays for every page.
+    thread_local std::vector<PackedBirthday> inRecordOrder;
     inRecordOrder.resize(count);
     std::array<uint32_t, MaxKey + 2> before{};
     for (size_t i = 1; i <= count; ++i) {
         const ComingBirthday c = anniversaries.coming(static_cast<uint32_t>(i), data.Dates[i]);
         assert(nearnessKey(c) >= 0 && nearnessKey(c) <= MaxKey);
-        inRecordOrder[i - 1] = c;
+        inRecordOrder[i - 1] = PackedBirthday{static_cast<uint32_t>(c.DaysLeft), static_cast<uint32_t>(c.MonthsLeft), c.Age};
         ++before[static_cast<size_t>(nearnessKey(c)) + 1];
     }
     for (size_t k = 1; k < before.size(); ++k)
         before[k] += before[k - 1];
 
-    for (const ComingBirthday& c : inRecordOrder)
+    for (size_t i = 1; i <= count; ++i) {
+        const PackedBirthday& p = inRecordOrder[i - 1];
+        ComingBirthday c;
+        c.Record = static_cast<uint32_t>(i);
+        c.Age = p.Age;
+        c.MonthsLeft = static_cast<int32_t>(p.MonthsLeft);
+        c.DaysLeft = static_cast<int32_t>(p.DaysLeft);
         place(before[static_cast<size_t>(nearnessKey(c))]++, c);
+    }
 }
 
 }  // namespace

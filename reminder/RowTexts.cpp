@@ -4,6 +4,7 @@
 #include "store/Cp1251.h"
 
 #include <chrono>
+#include <limits>
 
 using namespace std::chrono;
 
@@ -131,8 +132,14 @@ std::string timeLeftText(const BirthEntry& entry)
 int32_t restOfDays(double birthDate, double today)
 {
     const year_month_day born = serialToDate(birthDate);
-    int32_t rest = static_cast<int32_t>(static_cast<unsigned>(born.day())) -
-                   static_cast<int32_t>(static_cast<unsigned>(serialToDate(today).day()));
+    // Every hint of a listing has the same today: its day of the month is worked out once.
+    thread_local double lastToday = std::numeric_limits<double>::quiet_NaN();
+    thread_local int32_t todayDay = 0;
+    if (!(today == lastToday)) {
+        todayDay = static_cast<int32_t>(static_cast<unsigned>(serialToDate(today).day()));
+        lastToday = today;
+    }
+    int32_t rest = static_cast<int32_t>(static_cast<unsigned>(born.day())) - todayDay;
     if (rest < 0) {
         // December of the year before for a January birthday.
         const year_month monthBefore = year_month{born.year(), born.month()} - months{1};
