@@ -33,7 +33,7 @@ constexpr Line AboutLines[] = {
 }
 
 TAboutForm::TAboutForm(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(parent, FixedDialogFlags)
 {
     AboutForm = this;
     setObjectName(u"AboutForm"_s);

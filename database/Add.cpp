@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 TAddForm* AddForm = nullptr;
 
 TAddForm::TAddForm(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(parent, FixedDialogFlags)
     , timeOfDay_(EditorDesignedDate - std::trunc(EditorDesignedDate))
 {
     AddForm = this;

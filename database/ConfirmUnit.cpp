@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 TConfirmForm* ConfirmForm = nullptr;
 
 TConfirmForm::TConfirmForm(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(parent, FixedDialogFlags)
 {
     ConfirmForm = this;
     setObjectName(u"ConfirmForm"_s);

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 TSearchForm* SearchForm = nullptr;
 
 TSearchForm::TSearchForm(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(parent, FixedDialogFlags)
 {
     SearchForm = this;
     setObjectName(u"SearchForm"_s);

@@ -19,5 +19,9 @@ int32_t valueFromColor(const QColor& color);
 
 inline constexpr int HintDisplayMs = 5000;
 
+// A dialog with a fixed single border and a title bar without buttons: the look of every dialog.
+inline constexpr Qt::WindowFlags FixedDialogFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+
 // Application name, display name and hint time; every window assumes them.
 void setupApplication();

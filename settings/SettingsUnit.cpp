@@ -1,10 +1,11 @@
 #include "settings/SettingsUnit.h"
 
+#include "platform/Desktop.h"
 #include "reminder/MainUnit.h"
 
 TSettingsForm* SettingsForm = nullptr;
 
-TSettingsForm::TSettingsForm(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TSettingsForm::TSettingsForm(QWidget* parent) : QWidget(parent, FixedDialogFlags)
 {
     SettingsForm = this;
     setObjectName(QStringLiteral("SettingsForm"));
