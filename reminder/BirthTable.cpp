@@ -15,14 +15,6 @@ namespace {
 // Months of the time-left column are not calendar months but this average length.
 constexpr double DaysPerMonth = 30.4375;
 
-// The coming anniversary is at most 365 days and 12 such months away.
-constexpr int32_t MaxKey = 12 * 100 + 365;
-
-int32_t nearnessKey(const ComingBirthday& c)
-{
-    return c.MonthsLeft * 100 + c.DaysLeft;
-}
-
 // A birthday of 29 February is kept on 28 February in a common year: the last day of the
 // month, as such dates are counted in Russia.
 year_month_day anniversaryIn(year y, month m, day d)
@@ -32,48 +24,6 @@ year_month_day anniversaryIn(year y, month m, day d)
         return date;
     return year_month_day{year_month_day_last{y, month_day_last{m}}};
 }
-
-// The day numbers of every month and day's anniversary in this year and the next, made once per
-// table: a record then finds its coming anniversary by two lookups instead of calendar work.
-class Anniversaries {
-public:
-    Anniversaries(sys_days today, year thisYear)
-        : today_(today), thisYear_(static_cast<int32_t>(thisYear))
-    {
-        for (unsigned m = 1; m <= 12; ++m)
-            for (unsigned d = 1; d <= 31; ++d)
-                for (int32_t later = 0; later < 2; ++later)
-                    days_[later][m][d] = sys_days{anniversaryIn(thisYear + years{later}, month{m}, day{d})}
-                                              .time_since_epoch()
-                                              .count();
-    }
-
-    ComingBirthday coming(uint32_t record, double birth) const
-    {
-        const year_month_day born = serialToDate(birth);
-        const auto m = static_cast<unsigned>(born.month());
-        const auto d = static_cast<unsigned>(born.day());
-        const int32_t todayCount = today_.time_since_epoch().count();
-        // The anniversary keeps the time of day of the birth date, so one that falls on today is
-        // still to come: only a day before today moves it to next year.
-        const int32_t later = days_[0][m][d] < todayCount ? 1 : 0;
-
-        ComingBirthday c;
-        c.Record = record;
-        c.DaysLeft = days_[later][m][d] - todayCount;
-        c.MonthsLeft = static_cast<int32_t>((c.DaysLeft + std::fabs(birth - std::trunc(birth))) / DaysPerMonth);
-        // The age reached on that day in calendar years: 0 for a baby born today, zero or less for
-        // a birth date still ahead.
-        c.Age = thisYear_ + later - static_cast<int32_t>(born.year());
-        return c;
-    }
-
-private:
-    sys_days today_;
-    int32_t thisYear_;
-    // Indexed by [next year][month][day]; month and day 0 are never used.
-    int32_t days_[2][13][32] = {};
-};
 
 size_t recordCount(const DataTypeV2& data)
 {
@@ -91,23 +41,62 @@ struct PackedBirthday {
 };
 static_assert(sizeof(PackedBirthday) == 4);
 
+}  // namespace
+
+ComingBirthdayFinder::ComingBirthdayFinder(double today)
+{
+    const year_month_day todayDate = serialToDate(today);
+    today_ = sys_days{todayDate}.time_since_epoch().count();
+    thisYear_ = static_cast<int32_t>(todayDate.year());
+    for (unsigned m = 1; m <= 12; ++m)
+        for (unsigned d = 1; d <= 31; ++d)
+            for (int32_t later = 0; later < 2; ++later)
+                days_[later][m][d] = sys_days{anniversaryIn(todayDate.year() + years{later}, month{m}, day{d})}
+                                         .time_since_epoch()
+                                         .count();
+}
+
+ComingBirthday ComingBirthdayFinder::find(uint32_t record, double birthDate) const
+{
+    return find(record, birthDate, serialToDate(birthDate));
+}
+
+ComingBirthday ComingBirthdayFinder::find(uint32_t record, double birthDate, year_month_day born) const
+{
+    const auto m = static_cast<unsigned>(born.month());
+    const auto d = static_cast<unsigned>(born.day());
+    // The anniversary keeps the time of day of the birth date, so one that falls on today is
+    // still to come: only a day before today moves it to next year.
+    const int32_t later = days_[0][m][d] < today_ ? 1 : 0;
+
+    ComingBirthday c;
+    c.Record = record;
+    c.DaysLeft = days_[later][m][d] - today_;
+    c.MonthsLeft = static_cast<int32_t>((c.DaysLeft + std::fabs(birthDate - std::trunc(birthDate))) / DaysPerMonth);
+    // The age reached on that day in calendar years: 0 for a baby born today, zero or less for
+    // a birth date still ahead.
+    c.Age = thisYear_ + later - static_cast<int32_t>(born.year());
+    assert(nearnessKey(c) >= 0 && nearnessKey(c) <= MaxNearnessKey);
+    return c;
+}
+
+namespace {
+
 // Hands every record's coming birthday, in record order, to place(position, birthday) with its
 // position in the table (0 for the nearest). The key has few values, so a counting sort gives
 // the stable order in two passes over the records and each entry is written once, in its place.
 template <class Place>
-void placeComingBirthdays(const DataTypeV2& data, double today, size_t count, Place place)
+void placeComingBirthdays(const double* dates, size_t count, double today, Place place)
 {
-    const year_month_day todayDate = serialToDate(today);
-    const Anniversaries anniversaries(sys_days{todayDate}, todayDate.year());
+    const ComingBirthdayFinder finder(today);
 
     // The table is rebuilt at every paint and mouse move: keep the scratch between calls. A
     // quarter of the size of the entries it stands for, since a cold listing pays for every page.
     thread_local std::vector<PackedBirthday> inRecordOrder;
     inRecordOrder.resize(count);
-    std::array<uint32_t, MaxKey + 2> before{};
+    std::array<uint32_t, MaxNearnessKey + 2> before{};
     for (size_t i = 1; i <= count; ++i) {
-        const ComingBirthday c = anniversaries.coming(static_cast<uint32_t>(i), data.Dates[i]);
-        assert(nearnessKey(c) >= 0 && nearnessKey(c) <= MaxKey);
+        const ComingBirthday c = finder.find(static_cast<uint32_t>(i), dates[i]);
         inRecordOrder[i - 1] = PackedBirthday{static_cast<uint32_t>(c.DaysLeft), static_cast<uint32_t>(c.MonthsLeft), c.Age};
         ++before[static_cast<size_t>(nearnessKey(c)) + 1];
     }
@@ -127,19 +116,12 @@ void placeComingBirthdays(const DataTypeV2& data, double today, size_t count, Pl
 
 }  // namespace
 
-void orderComingBirthdays(const DataTypeV2& data, double today, std::vector<ComingBirthday>& order)
-{
-    const size_t count = recordCount(data);
-    order.resize(count);
-    placeComingBirthdays(data, today, count, [&](size_t position, const ComingBirthday& c) { order[position] = c; });
-}
-
 void buildBirthArray(const DataTypeV2& data, double today, std::vector<BirthEntry>& table)
 {
     const size_t count = recordCount(data);
     table.resize(count + 1);
     table[0] = BirthEntry{};
-    placeComingBirthdays(data, today, count, [&](size_t position, const ComingBirthday& c) {
+    placeComingBirthdays(data.Dates.data(), count, today, [&](size_t position, const ComingBirthday& c) {
         BirthEntry& e = table[position + 1];
         e.Name.assign(data.Names[c.Record]);
         e.BirthDate = data.Dates[c.Record];

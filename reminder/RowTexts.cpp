@@ -3,6 +3,8 @@
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <limits>
 
@@ -45,8 +47,45 @@ std::string_view monthWordOf(int32_t n)
     return "месяцев";
 }
 
+// The texts of the ages people have, "0 лет" to "149 лет", made once: a listing writes two on
+// every row.
+class AgeTexts {
+public:
+    static constexpr int32_t Count = 150;
+
+    AgeTexts()
+    {
+        for (int32_t age = 0; age < Count; ++age) {
+            Text& t = texts_[static_cast<size_t>(age)];
+            char* end = std::to_chars(t.bytes, t.bytes + sizeof t.bytes, age).ptr;
+            const std::string_view word = ageWordOf(age);
+            assert(static_cast<size_t>(end - t.bytes) + word.size() <= sizeof t.bytes);
+            end = std::copy(word.begin(), word.end(), end);
+            t.size = static_cast<uint8_t>(end - t.bytes);
+        }
+    }
+
+    void put(RowBuffer& out, int32_t age) const
+    {
+        const Text& t = texts_[static_cast<size_t>(age)];
+        out.putBlock(t.bytes, t.size);
+    }
+
+private:
+    struct Text {
+        char bytes[16] = {};
+        uint8_t size = 0;
+    };
+    std::array<Text, Count> texts_;
+};
+
 void writeAge(RowBuffer& out, int32_t age)
 {
+    static const AgeTexts known;
+    if (age >= 0 && age < AgeTexts::Count) {
+        known.put(out, age);
+        return;
+    }
     out.putNumber(age);
     out.put(ageWordOf(age));
 }
@@ -129,17 +168,9 @@ std::string timeLeftText(const BirthEntry& entry)
     return std::string(out.text());
 }
 
-int32_t restOfDays(double birthDate, double today)
+int32_t restOfDays(year_month_day born, unsigned todayDay)
 {
-    const year_month_day born = serialToDate(birthDate);
-    // Every hint of a listing has the same today: its day of the month is worked out once.
-    thread_local double lastToday = std::numeric_limits<double>::quiet_NaN();
-    thread_local int32_t todayDay = 0;
-    if (!(today == lastToday)) {
-        todayDay = static_cast<int32_t>(static_cast<unsigned>(serialToDate(today).day()));
-        lastToday = today;
-    }
-    int32_t rest = static_cast<int32_t>(static_cast<unsigned>(born.day())) - todayDay;
+    int32_t rest = static_cast<int32_t>(static_cast<unsigned>(born.day())) - static_cast<int32_t>(todayDay);
     if (rest < 0) {
         // December of the year before for a January birthday.
         const year_month monthBefore = year_month{born.year(), born.month()} - months{1};
@@ -148,10 +179,20 @@ int32_t restOfDays(double birthDate, double today)
     return rest;
 }
 
-void writeHintSentence(RowBuffer& out, const BirthEntry& entry, std::string_view utf8Name, double today)
+int32_t restOfDays(double birthDate, double today)
 {
-    const int32_t months = entry.MonthsLeft;
-    const int32_t days = entry.DaysLeft;
+    // Every hint of a table has the same today: its day of the month is worked out once.
+    thread_local double lastToday = std::numeric_limits<double>::quiet_NaN();
+    thread_local unsigned todayDay = 0;
+    if (!(today == lastToday)) {
+        todayDay = static_cast<unsigned>(serialToDate(today).day());
+        lastToday = today;
+    }
+    return restOfDays(serialToDate(birthDate), todayDay);
+}
+
+void writeHintLead(RowBuffer& out, int32_t months, int32_t days, int32_t rest)
+{
     if (months == 0 && days == 0) {
         out.put("сегодня ");
     } else if (months == 0 && days == 1) {
@@ -170,7 +211,6 @@ void writeHintSentence(RowBuffer& out, const BirthEntry& entry, std::string_view
         out.put(' ');
         out.put(monthWordOf(months));
         // A negative rest (a birthday on 1 or 2 March) says nothing true: leave it out.
-        const int32_t rest = restOfDays(entry.BirthDate, today);
         if (rest >= 0) {
             out.put(" и ");
             out.putNumber(rest);
@@ -183,7 +223,10 @@ void writeHintSentence(RowBuffer& out, const BirthEntry& entry, std::string_view
         out.put(daysWordOf(days, days % 100 / 10));
         out.put(") ");
     }
+}
 
+void writeHintSubject(RowBuffer& out, const BirthEntry& entry, std::string_view utf8Name)
+{
     if (entry.YearKnown) {
         out.put(utf8Name);
         out.put(" исполнится ");
@@ -193,6 +236,13 @@ void writeHintSentence(RowBuffer& out, const BirthEntry& entry, std::string_view
         out.put(utf8Name);
         out.put(" будет день рождения");
     }
+}
+
+void writeHintSentence(RowBuffer& out, const BirthEntry& entry, std::string_view utf8Name, double today)
+{
+    const int32_t rest = entry.MonthsLeft != 0 ? restOfDays(entry.BirthDate, today) : 0;
+    writeHintLead(out, entry.MonthsLeft, entry.DaysLeft, rest);
+    writeHintSubject(out, entry, utf8Name);
 }
 
 std::string hintSentence(const BirthEntry& entry, double today)

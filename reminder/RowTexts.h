@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <charconv>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +39,8 @@ std::string restDaysWord(int32_t n);
 // the length of the month before the birth month in the year of birth. Negative only for a
 // birthday early in March seen late in a month longer than that February.
 int32_t restOfDays(double birthDate, double today);
+// The same from the birth date and today's day of the month.
+int32_t restOfDays(std::chrono::year_month_day born, unsigned todayDay);
 
 // The hint text over table entry row (from rowUnderY): nullopt leaves the current hint as it is
 // (an empty table, or a row above the first), an empty text below the last entry.
@@ -66,10 +69,27 @@ public:
         assert(buf_.size() > size_);
         buf_[size_++] = c;
     }
+    // The first length bytes of a block, copied whole as one fixed-size move: the bytes past
+    // them land in the reserved room and are written over by what follows.
+    template <size_t Size>
+    void putBlock(const char (&block)[Size], size_t length)
+    {
+        assert(length <= Size && buf_.size() - size_ >= Size);
+        std::memcpy(buf_.data() + size_, block, Size);
+        size_ += length;
+    }
     void putNumber(int32_t n)
     {
         assert(buf_.size() - size_ >= MaxNumberBytes);
         size_ = static_cast<size_t>(std::to_chars(buf_.data() + size_, buf_.data() + buf_.size(), n).ptr - buf_.data());
+    }
+
+    // The reserved room for a writer of its own, which then says where it stopped.
+    char* room() { return buf_.data() + size_; }
+    void commit(char* end)
+    {
+        assert(end >= room() && end <= buf_.data() + buf_.size());
+        size_ = static_cast<size_t>(end - buf_.data());
     }
 
     std::string_view text() const { return {buf_.data(), size_}; }
@@ -91,3 +111,10 @@ inline constexpr size_t MaxRowTextBytes = 256;
 void writeAgeText(RowBuffer& out, const BirthEntry& entry);
 void writeTimeLeftText(RowBuffer& out, const BirthEntry& entry);
 void writeHintSentence(RowBuffer& out, const BirthEntry& entry, std::string_view utf8Name, double today);
+
+// The hint sentence is its lead, which says when ("спустя 1 месяц и 5 дней (36 дней) "), then
+// its subject, which says who and what ("Анна исполнится 40 лет"). rest is the entry's
+// restOfDays; only a lead with whole months uses it. The listing keeps a lead for the many rows
+// that share it.
+void writeHintLead(RowBuffer& out, int32_t monthsLeft, int32_t daysLeft, int32_t rest);
+void writeHintSubject(RowBuffer& out, const BirthEntry& entry, std::string_view utf8Name);

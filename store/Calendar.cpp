@@ -1,6 +1,7 @@
 #include "store/Calendar.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 using namespace std::chrono;
@@ -14,7 +15,27 @@ year_month_day serialToDate(double serial)
     const double whole = std::trunc(serial);
     // Written so that a NaN takes the lower bound rather than reaching the integer conversion.
     const double clamped = !(whole >= MinDateSerial) ? MinDateSerial : whole > MaxDateSerial ? MaxDateSerial : whole;
-    return year_month_day{sys_days{days{static_cast<int>(clamped) - SerialOfUnixEpoch}}};
+
+    // The civil date by Neri and Schneider's Euclidean affine functions: a few multiplications
+    // instead of the divisions of the general conversion, which the listing pays for on every
+    // record. The day count is moved by 82 eras of 400 years so that every date of the
+    // calendar's range is positive; the March-based year then turns into the civil one.
+    constexpr uint32_t Eras = 82;
+    constexpr uint32_t Shift = 719468 + 146097 * Eras;
+    const auto n = static_cast<uint32_t>(static_cast<int32_t>(clamped) - SerialOfUnixEpoch + static_cast<int32_t>(Shift));
+    const uint32_t n1 = 4 * n + 3;
+    const uint32_t century = n1 / 146097;
+    const uint32_t n2 = n1 % 146097 | 3;
+    const uint64_t p2 = uint64_t{2939745} * n2;
+    const auto yearOfCentury = static_cast<uint32_t>(p2 >> 32);
+    const uint32_t dayOfYear = static_cast<uint32_t>(p2) / 2939745 / 4;
+    const uint32_t n3 = 2141 * dayOfYear + 197913;
+    const uint32_t marchMonth = n3 >> 16;
+    const uint32_t d = (n3 & 0xFFFF) / 2141 + 1;
+    const bool januaryOrFebruary = dayOfYear >= 306;
+    const auto y = static_cast<int32_t>(100 * century + yearOfCentury) - static_cast<int32_t>(400 * Eras) + januaryOrFebruary;
+    const uint32_t m = januaryOrFebruary ? marchMonth - 12 : marchMonth;
+    return year_month_day{year{y}, month{m}, day{d}};
 }
 
 double dateToSerial(year_month_day date)
@@ -34,11 +55,9 @@ char* putTwoDigits(char* p, unsigned n)
 
 }  // namespace
 
-std::string formatDateText(double serial, bool yearKnown)
+char* putDateText(char* out, year_month_day d, bool yearKnown)
 {
-    const year_month_day d = serialToDate(serial);
-    char buf[10];
-    char* p = putTwoDigits(buf, static_cast<unsigned>(d.day()));
+    char* p = putTwoDigits(out, static_cast<unsigned>(d.day()));
     *p++ = '.';
     p = putTwoDigits(p, static_cast<unsigned>(d.month()));
     if (yearKnown) {
@@ -48,7 +67,13 @@ std::string formatDateText(double serial, bool yearKnown)
         p = putTwoDigits(p, y / 100);
         p = putTwoDigits(p, y % 100);
     }
-    return std::string(buf, p);
+    return p;
+}
+
+std::string formatDateText(double serial, bool yearKnown)
+{
+    char buf[MaxDateTextSize];
+    return std::string(buf, putDateText(buf, serialToDate(serial), yearKnown));
 }
 
 std::optional<double> parseDateText(const std::string& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,9 @@ double dateToSerial(std::chrono::year_month_day date);  // whole day, no time of
 
 // "dd.MM.yyyy", or "dd.MM" when the year is not known: the date text of every window.
 std::string formatDateText(double serial, bool yearKnown);
+// The same text of a date from serialToDate, written at out; returns its end.
+inline constexpr size_t MaxDateTextSize = 10;
+char* putDateText(char* out, std::chrono::year_month_day date, bool yearKnown);
 
 // "dd.MM.yyyy" to a whole-day serial; empty for anything else or an impossible date.
 std::optional<double> parseDateText(const std::string& text);

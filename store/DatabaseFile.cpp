@@ -132,6 +132,26 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// Eight digits at p as a number, empty when any of the bytes is no digit. Read as one word: the
+// fifteen digits of a date field are most of the work of reading a record line.
+[[gnu::always_inline]] inline std::optional<uint32_t> eightDigits(const char* p)
+{
+    static_assert(std::endian::native == std::endian::little, "the first digit is the lowest byte");
+    uint64_t v = 0;
+    std::memcpy(&v, p, sizeof v);
+    // A digit is 0x30..0x39: its high half is 3, and adding 6 leaves it so.
+    constexpr uint64_t HighHalves = 0xF0F0F0F0F0F0F0F0;
+    constexpr uint64_t Threes = 0x3030303030303030;
+    if ((v & HighHalves) != Threes || ((v + 0x0606060606060606) & HighHalves) != Threes)
+        return std::nullopt;
+    v -= Threes;
+    // Pairs of digits, then pairs of pairs, then the two halves.
+    v = v * 10 + (v >> 8);
+    constexpr uint64_t Pairs = 0x000000FF000000FF;
+    v = ((v & Pairs) * (100 + (uint64_t{1'000'000} << 32)) + ((v >> 16) & Pairs) * (1 + (uint64_t{10'000} << 32))) >> 32;
+    return static_cast<uint32_t>(v);
+}
+
 // The unsigned value of the writer's own field "d.ddddddddddddddE+dddd" (22 characters at f),
 // or empty for any other text or when the shortcut would not be exact. The 15 digits make an
 // integer below 2^53 and 10^0..10^22 are doubles exactly, so a single multiplication or division
@@ -141,12 +161,12 @@ std::optional<double> writerFieldValue(const char* f)
 {
     if (!isDigit(f[0]) || f[1] != '.' || f[16] != 'E' || (f[17] != '+' && f[17] != '-'))
         return std::nullopt;
-    uint64_t digits = static_cast<uint64_t>(f[0] - '0');
-    for (int i = 2; i < 16; ++i) {
-        if (!isDigit(f[i]))
-            return std::nullopt;
-        digits = digits * 10 + static_cast<uint64_t>(f[i] - '0');
-    }
+    // Digits 2..9 and 8..15 of the field; the second's last six are digits 10..15.
+    const std::optional<uint32_t> high = eightDigits(f + 2);
+    const std::optional<uint32_t> low = eightDigits(f + 8);
+    if (!high || !low)
+        return std::nullopt;
+    const uint64_t digits = static_cast<uint64_t>(f[0] - '0') * 100'000'000'000'000 + uint64_t{*high} * 1'000'000 + *low % 1'000'000;
     int exponent = 0;
     for (int i = 18; i < 22; ++i) {
         if (!isDigit(f[i]))
@@ -160,6 +180,30 @@ std::optional<double> writerFieldValue(const char* f)
     return power >= 0 ? mantissa * ExactPowersOfTen[power] : mantissa / ExactPowersOfTen[-power];
 }
 
+// The text up to the next LF from p, which moves past it; a CR just before the LF belongs to the
+// line end.
+std::string_view takeLine(const char*& p, const char* end)
+{
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    std::string_view text(p, static_cast<size_t>((lf ? lf : end) - p));
+    p = lf ? lf + 1 : end;
+    if (lf && !text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
+    return text;
+}
+
+// Any other CR is dropped from a line's text, so scratch is used only then.
+std::string_view withoutCr(std::string_view text, std::string& scratch)
+{
+    if (text.find('\r') == std::string_view::npos)
+        return text;
+    scratch.clear();
+    for (char c : text)
+        if (c != '\r')
+            scratch += c;
+    return scratch;
+}
+
 class Reader {
 public:
     // An empty view may hold no pointer at all; memchr needs one even for zero bytes.
@@ -170,7 +214,15 @@ public:
             end_ = static_cast<const char*>(z);
     }
 
+    // Going on where another reader of the same bytes stopped.
+    Reader(const char* position, const char* end)
+        : p_(position), end_(end)
+    {
+    }
+
     bool atEnd() const { return p_ == end_; }
+    const char* position() const { return p_; }
+    const char* end() const { return end_; }
 
     int32_t number()
     {
@@ -182,24 +234,8 @@ public:
         return parseInteger(std::string_view(start, static_cast<size_t>(p_ - start)));
     }
 
-    // The text up to the next LF, which is consumed. A CR just before the LF belongs to the
-    // line end; any other CR is dropped from the text, so scratch is used only then.
-    std::string_view line(std::string& scratch)
-    {
-        const char* lf = static_cast<const char*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
-        const char* stop = lf ? lf : end_;
-        std::string_view text(p_, static_cast<size_t>(stop - p_));
-        p_ = lf ? lf + 1 : end_;
-        if (lf && !text.empty() && text.back() == '\r')
-            text.remove_suffix(1);
-        if (text.find('\r') == std::string_view::npos)
-            return text;
-        scratch.clear();
-        for (char c : text)
-            if (c != '\r')
-                scratch += c;
-        return scratch;
-    }
+    // The text up to the next LF, which is consumed, without its CRs.
+    std::string_view line(std::string& scratch) { return withoutCr(takeLine(p_, end_), scratch); }
 
     void skipLine()
     {
@@ -249,9 +285,35 @@ std::string_view readRecord(std::string_view s, double& date, uint8_t& yearKnown
     return s;
 }
 
+// The line just as the writer makes it: the name without a CR, a blank, the date field and
+// perhaps " unknown". Then readRecord would find the same; this only spares the work of every
+// line of a big file. False for any other line, which readRecord then reads.
+bool writerRecord(std::string_view s, std::string_view& name, double& date, uint8_t& yearKnown)
+{
+    uint8_t known = 1;
+    if (s.size() >= UnknownMark.size() && s.substr(s.size() - UnknownMark.size()) == UnknownMark) {
+        known = 0;
+        s.remove_suffix(UnknownMark.size());
+    }
+    if (s.size() <= WriterFieldSize)
+        return false;
+    const char* field = s.data() + s.size() - WriterFieldSize;
+    const char sign = field[-1];
+    const size_t blank = s.size() - WriterFieldSize - (sign == '-' || sign == '+' ? 2 : 1);
+    if (blank >= s.size() || s[blank] != ' ')
+        return false;
+    const std::optional<double> value = writerFieldValue(field);
+    if (!value || std::memchr(s.data(), '\r', blank) != nullptr)
+        return false;
+    name = s.substr(0, blank);
+    date = inCalendarRange(sign == '-' ? -*value : *value);
+    yearKnown = known;
+    return true;
+}
+
 }  // namespace
 
-void BaseRead(std::string_view bytes, DataTypeV2& data)
+RecordLines::RecordLines(std::string_view bytes, DataTypeV2& data)
 {
     Reader in(bytes);
     data.Count = in.number();
@@ -265,27 +327,50 @@ void BaseRead(std::string_view bytes, DataTypeV2& data)
     for (int i = 1; i <= 5; ++i)
         data.Colors[i] = in.number();
     in.skipLine();
-    std::string scratch;
-    data.BackgroundFile.assign(in.line(scratch));
-    data.MusicFile.assign(in.line(scratch));
+    data.BackgroundFile.assign(in.line(scratch_));
+    data.MusicFile.assign(in.line(scratch_));
+    p_ = in.position();
+    end_ = in.end();
+    stated_ = data.Count > 0 ? static_cast<size_t>(data.Count) : 0;
+}
 
-    // The arrays are sized by what the bytes can hold, never by the number the file states: a
-    // record line the writer makes is at least a blank, the 22 characters of the date and CR LF.
-    const size_t stated = data.Count > 0 ? static_cast<size_t>(data.Count) : 0;
-    const size_t expected = std::min(stated, in.bytesLeft() / (DateFieldSize + 2) + 1);
+size_t RecordLines::expected() const
+{
+    // A record line the writer makes is at least a blank, the 22 characters of the date and
+    // CR LF: never trust the number the file states for more than the bytes can hold.
+    return std::min(stated_ - read_, static_cast<size_t>(end_ - p_) / (DateFieldSize + 2) + 1);
+}
+
+bool RecordLines::next(std::string_view& name, double& date, uint8_t& yearKnown)
+{
+    if (read_ == stated_ || p_ == end_)
+        return false;
+    ++read_;
+    const std::string_view text = takeLine(p_, end_);
+    if (!writerRecord(text, name, date, yearKnown))
+        name = readRecord(withoutCr(text, scratch_), date, yearKnown);
+    return true;
+}
+
+void BaseRead(std::string_view bytes, DataTypeV2& data)
+{
+    RecordLines lines(bytes, data);
+    const size_t expected = lines.expected();
     data.Names.assign(1, std::string());
     data.Dates.assign(1, 0.0);
     data.YearKnown.assign(1, 0);
     data.Names.reserve(expected + 1);
     data.Dates.reserve(expected + 1);
     data.YearKnown.reserve(expected + 1);
-    size_t read = 0;
-    for (; read < stated && !in.atEnd(); ++read) {
-        double& date = data.Dates.emplace_back();
-        uint8_t& yearKnown = data.YearKnown.emplace_back();
-        data.Names.emplace_back(readRecord(in.line(scratch), date, yearKnown));
+    std::string_view name;
+    double date = 0;
+    uint8_t yearKnown = 0;
+    while (lines.next(name, date, yearKnown)) {
+        data.Names.emplace_back(name);
+        data.Dates.push_back(date);
+        data.YearKnown.push_back(yearKnown);
     }
-    data.Count = static_cast<int32_t>(read);
+    data.Count = static_cast<int32_t>(lines.read());
 }
 
 bool readDatabaseFile(const std::string& path, DataTypeV2& data)

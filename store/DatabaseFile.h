@@ -3,12 +3,41 @@
 #include "store/BaseData.h"
 #include "store/Result.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // Fills every field of data from the bytes of a database file, over what it held. Never fails:
 // damaged input reads as far as it can.
 void BaseRead(std::string_view bytes, DataTypeV2& data);
+
+// The same bytes read one record line at a time, for a reader that keeps no copy of the names
+// (the companion's listing); BaseRead is this reader storing every record.
+class RecordLines {
+public:
+    // Reads the settings part over data's fields; data.Count is left as the file states it and
+    // the record arrays are not touched. bytes must outlive the reader.
+    RecordLines(std::string_view bytes, DataTypeV2& data);
+
+    // The room to reserve for the records left: as many as the file states, but never more
+    // than the bytes left can hold.
+    size_t expected() const;
+
+    // The next record, false after the last one. The name points into the bytes, or into this
+    // reader when its line held a stray CR, which is left out: then only until the next call.
+    bool next(std::string_view& name, double& date, uint8_t& yearKnown);
+
+    // Records handed out so far: the Count of the store that reads them all.
+    size_t read() const { return read_; }
+
+private:
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
+    size_t stated_ = 0;
+    size_t read_ = 0;
+    std::string scratch_;
+};
 
 // Reads the file at path into data; false, data untouched, when the file cannot be opened.
 bool readDatabaseFile(const std::string& path, DataTypeV2& data);

@@ -1,0 +1,216 @@
+#include "reminder/Listing.h"
+
+#include "reminder/BirthTable.h"
+#include "reminder/RowTexts.h"
+#include "store/BaseData.h"
+#include "store/Calendar.h"
+#include "store/Cp1251.h"
+#include "store/DatabaseFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+using namespace std::chrono;
+
+namespace {
+
+// cp1251ToUtf8 taken byte by byte once: a listing converts every name, and a table lookup per
+// byte keeps that from costing more than the rest of the row.
+class NameConverter {
+public:
+    // Windows-1251 needs at most three UTF-8 bytes a character (the euro sign, U+FFFD).
+    static constexpr size_t MaxBytesPerChar = 3;
+
+    NameConverter()
+    {
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = static_cast<char>(byte);
+            const std::string utf8 = cp1251ToUtf8(std::string_view(&c, 1));
+            Utf8& u = utf8_[static_cast<size_t>(byte)];
+            u.size = static_cast<uint8_t>(std::min(utf8.size(), sizeof u.bytes));
+            std::copy_n(utf8.data(), u.size, u.bytes);
+        }
+    }
+
+    // Writes the name at out, which has room for MaxBytesPerChar bytes a character and one more;
+    // returns the end.
+    char* put(std::string_view name, char* out) const
+    {
+        for (char c : name) {
+            const Utf8& u = utf8_[static_cast<unsigned char>(c)];
+            // All four bytes at once: the one past the character is overwritten by the next.
+            std::memcpy(out, &u, sizeof u);
+            out += u.size;
+        }
+        return out;
+    }
+
+private:
+    struct Utf8 {
+        char bytes[MaxBytesPerChar] = {};
+        uint8_t size = 0;
+    };
+    static_assert(sizeof(Utf8) == MaxBytesPerChar + 1);
+    std::array<Utf8, 256> utf8_;
+};
+
+// A text shared by the rows of one key: the table runs in order of time left, so such rows
+// follow each other and the text is made once for all of them.
+class KeptText {
+public:
+    template <class Make>
+    std::string_view get(int32_t key, int32_t variant, Make make)
+    {
+        if (key != key_ || variant != variant_) {
+            text_.clear();
+            text_.reserve(MaxRowTextBytes);
+            make(text_);
+            key_ = key;
+            variant_ = variant;
+        }
+        return text_.text();
+    }
+
+private:
+    int32_t key_ = -1;
+    int32_t variant_ = 0;
+    RowBuffer text_;
+};
+
+// A record and its coming birthday: all a row is made of, packed, since the rows visit the
+// records at random and a cold listing pays for every page.
+struct Record {
+    const char* Name;  // Windows-1251
+    size_t NameSize;
+    int16_t Age;  // within the calendar's years -9998..10000
+    uint16_t DaysLeft;
+    uint16_t Year;
+    uint16_t Month : 4, Day : 5, MonthsLeft : 4, YearKnown : 1;
+};
+static_assert(sizeof(Record) == 24);
+
+bool lies(std::string_view part, std::string_view within)
+{
+    const std::less_equal<const char*> notAfter;
+    return notAfter(within.data(), part.data()) && notAfter(part.data() + part.size(), within.data() + within.size());
+}
+
+class RowWriter {
+public:
+    explicit RowWriter(double today)
+        : todayDay_(static_cast<unsigned>(serialToDate(today).day()))
+    {
+    }
+
+    void put(RowBuffer& out, const Record& r)
+    {
+        const year_month_day born{year{r.Year}, month{r.Month}, day{r.Day}};
+        entry_.YearKnown = r.YearKnown;
+        entry_.Age = r.Age;
+        entry_.MonthsLeft = r.MonthsLeft;
+        entry_.DaysLeft = r.DaysLeft;
+
+        // The texts take the name in UTF-8 apart from the entry, so its Name is left empty.
+        out.reserve(2 * NameConverter::MaxBytesPerChar * r.NameSize + 3 * MaxRowTextBytes);
+        const size_t nameStart = out.size();
+        out.commit(converter_.put(std::string_view(r.Name, r.NameSize), out.room()));
+        const std::string_view utf8Name = out.text().substr(nameStart);
+        out.put('\t');
+        out.commit(putDateText(out.room(), born, r.YearKnown));
+        out.put('\t');
+        writeAgeText(out, entry_);
+        out.put('\t');
+        const int32_t key = entry_.MonthsLeft * 100 + entry_.DaysLeft;
+        out.put(timeLeft_.get(key, 0, [&](RowBuffer& text) { writeTimeLeftText(text, entry_); }));
+        out.put('\t');
+        const int32_t rest = entry_.MonthsLeft != 0 ? restOfDays(born, todayDay_) : 0;
+        out.put(hintLead_.get(key, rest, [&](RowBuffer& text) { writeHintLead(text, entry_.MonthsLeft, entry_.DaysLeft, rest); }));
+        writeHintSubject(out, entry_, utf8Name);
+        out.put('\n');
+    }
+
+private:
+    unsigned todayDay_;
+    const NameConverter converter_;
+    BirthEntry entry_;
+    KeptText timeLeft_;
+    KeptText hintLead_;
+};
+
+}  // namespace
+
+bool writeListing(std::string_view databaseBytes, double today, const std::function<bool(std::string_view)>& write)
+{
+    // Every record with its coming birthday, and how many fall on each nearness.
+    DataTypeV2 settings;
+    RecordLines lines(databaseBytes, settings);
+    std::vector<Record> records;
+    records.reserve(lines.expected());
+    // Names read without a stray CR live here; the others stay in the file's bytes.
+    std::deque<std::string> cleaned;
+    std::array<uint32_t, MaxNearnessKey + 2> before{};
+    const ComingBirthdayFinder finder(today);
+    // Read in batches, and the coming birthdays of a batch found in a loop of their own: each
+    // is a long chain of dependent steps, and a short loop lets the processor run several at once.
+    struct Line {
+        std::string_view Name;
+        double Date = 0;
+        uint8_t YearKnown = 0;
+    };
+    std::array<Line, 256> batch;
+    for (size_t lineCount = batch.size(); lineCount == batch.size();) {
+        lineCount = 0;
+        for (; lineCount < batch.size(); ++lineCount) {
+            Line& line = batch[lineCount];
+            if (!lines.next(line.Name, line.Date, line.YearKnown))
+                break;
+            if (!lies(line.Name, databaseBytes))
+                line.Name = cleaned.emplace_back(line.Name);
+        }
+        for (size_t i = 0; i < lineCount; ++i) {
+            const Line& line = batch[i];
+            const year_month_day born = serialToDate(line.Date);
+            const ComingBirthday c = finder.find(0, line.Date, born);
+            records.push_back(Record{line.Name.data(), line.Name.size(), static_cast<int16_t>(c.Age),
+                                     static_cast<uint16_t>(c.DaysLeft), static_cast<uint16_t>(static_cast<int>(born.year())),
+                                     static_cast<uint16_t>(static_cast<unsigned>(born.month())),
+                                     static_cast<uint16_t>(static_cast<unsigned>(born.day())),
+                                     static_cast<uint16_t>(c.MonthsLeft), line.YearKnown != 0});
+            ++before[static_cast<size_t>(nearnessKey(c)) + 1];
+        }
+    }
+
+    // The table's order by counting: equal keys keep file order.
+    for (size_t k = 1; k < before.size(); ++k)
+        before[k] += before[k - 1];
+    std::vector<uint32_t> table(records.size());
+    for (uint32_t i = 0; i < records.size(); ++i) {
+        const Record& r = records[i];
+        table[before[static_cast<size_t>(r.MonthsLeft * 100 + r.DaysLeft)]++] = i;
+    }
+
+    // Handed on in blocks: a hundred thousand rows would otherwise sit in memory whole.
+    constexpr size_t BlockSize = 1 << 16;
+    RowWriter rows(today);
+    RowBuffer out;
+    for (size_t k = 0; k < table.size(); ++k) {
+        // The table's order visits the records at random; fetching a few rows ahead keeps the
+        // rows from waiting on memory for every name.
+        if (k + 16 < table.size())
+            __builtin_prefetch(&records[table[k + 16]]);
+        if (k + 8 < table.size())
+            __builtin_prefetch(records[table[k + 8]].Name);
+        rows.put(out, records[table[k]]);
+        if (out.size() >= BlockSize) {
+            if (!write(out.text()))
+                return false;
+            out.clear();
+        }
+    }
+    return out.size() == 0 || write(out.text());
+}
