@@ -199,12 +199,12 @@ bool writeListing(std::string_view databaseBytes, double today, const std::funct
     RowWriter rows(today);
     RowBuffer out;
     for (size_t k = 0; k < table.size(); ++k) {
-        // The table's order visits the records at random; fetching a few rows ahead keeps the
-        // rows from waiting on memory for every name.
-        if (k + 16 < table.size())
-            __builtin_prefetch(&records[table[k + 16]]);
-        if (k + 8 < table.size())
-            __builtin_prefetch(records[table[k + 8]].Name);
+        // The table's order visits the records at random; fetching the rows well ahead keeps
+        // them from waiting on memory for every record and name.
+        if (k + 128 < table.size())
+            __builtin_prefetch(&records[table[k + 128]]);
+        if (k + 64 < table.size())
+            __builtin_prefetch(records[table[k + 64]].Name);
         rows.put(out, records[table[k]]);
         if (out.size() >= BlockSize) {
             if (!write(out.text()))
