@@ -7,7 +7,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 kalvena_db="${1:-$here/build/tools/kalvena-db}"
 people="${2:-100000}"
-runs="${3:-7}"
+runs="${3:-15}"
 
 [ -x "$kalvena_db" ] || { echo "kalvena-db not found at $kalvena_db (build it first or pass its path)" >&2; exit 1; }
 command -v birthday >/dev/null || { echo "birthday is not installed: apt-get install birthday" >&2; exit 1; }
@@ -52,26 +52,37 @@ listed_k=$("$kalvena_db" list --today "$today" "$work/people.dat" | wc -l)
 listed_b=$(birthday -f "$work/birthdays" -W 366 | wc -l)
 echo "people: $people; kalvena-db list printed $listed_k lines, birthday -W 366 printed $listed_b lines"
 
-# Each command several times: the best wall-clock time, and the mean processor time (user and
-# system), which another busy process on the machine disturbs much less.
-measure() {
-    local best_ms="" cpu_total=0 wall cpu
-    local TIMEFORMAT='%3R %3U %3S'
-    for _ in $(seq "$runs"); do
-        read -r wall user sys < <({ time "$@" >/dev/null; } 2>&1)
-        cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')
-        cpu_total=$(awk -v t="$cpu_total" -v c="$cpu" 'BEGIN { print t + c }')
-        if [ -z "$best_ms" ] || awk -v w="$wall" -v b="$best_ms" 'BEGIN { exit !(w < b) }'; then best_ms=$wall; fi
+# The two commands take turns, run after run, so that a busy moment of the machine falls on both
+# alike. For each: the best wall-clock time, the median one, and the mean processor time (user
+# and system), which another busy process on the machine disturbs much less.
+TIMEFORMAT='%3R %3U %3S'
+: > "$work/times"
+for _ in $(seq "$runs"); do
+    for who in kalvena birthday; do
+        if [ "$who" = kalvena ]; then
+            read -r wall user sys < <({ time "$kalvena_db" list --today "$today" "$work/people.dat" >/dev/null; } 2>&1)
+        else
+            read -r wall user sys < <({ time birthday -f "$work/birthdays" -W 366 >/dev/null; } 2>&1)
+        fi
+        echo "$who $wall $user $sys" >> "$work/times"
     done
-    awk -v w="$best_ms" -v c="$cpu_total" -v n="$runs" 'BEGIN { printf "%.2f %.2f\n", w * 1000, c * 1000 / n }'
-}
-read -r k_wall k_cpu < <(measure "$kalvena_db" list --today "$today" "$work/people.dat")
-read -r b_wall b_cpu < <(measure birthday -f "$work/birthdays" -W 366)
+done
 
-awk -v kw="$k_wall" -v kc="$k_cpu" -v bw="$b_wall" -v bc="$b_cpu" -v runs="$runs" 'BEGIN {
-    printf "%-22s %10s %14s\n", "", "best wall", "mean CPU"
-    printf "%-22s %7.2f ms %11.2f ms\n", "kalvena-db list", kw, kc
-    printf "%-22s %7.2f ms %11.2f ms\n", "birthday -W 366", bw, bc
-    printf "%-22s %10.2f %14.2f   (%d runs each; goal: at least 5)\n", "ratio birthday/kalvena", bw / kw, bc / kc, runs
-    exit (bw / kw >= 5 ? 0 : 1)
-}'
+awk -v runs="$runs" '
+function sortNumbers(a, n,    i, j, t) {
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+}
+{ n[$1]++; wall[$1, n[$1]] = $2 * 1000; cpu[$1] += ($3 + $4) * 1000 }
+END {
+    for (who in n) {
+        for (i = 1; i <= n[who]; i++) w[i] = wall[who, i]
+        sortNumbers(w, n[who])
+        best[who] = w[1]; median[who] = w[int((n[who] + 1) / 2)]; meanCpu[who] = cpu[who] / n[who]
+    }
+    printf "%-22s %10s %12s %14s\n", "", "best wall", "median wall", "mean CPU"
+    printf "%-22s %7.2f ms %9.2f ms %11.2f ms\n", "kalvena-db list", best["kalvena"], median["kalvena"], meanCpu["kalvena"]
+    printf "%-22s %7.2f ms %9.2f ms %11.2f ms\n", "birthday -W 366", best["birthday"], median["birthday"], meanCpu["birthday"]
+    printf "%-22s %10.2f %12.2f %14.2f   (%d runs each; goal: at least 5)\n", "ratio birthday/kalvena",
+           best["birthday"] / best["kalvena"], median["birthday"] / median["kalvena"], meanCpu["birthday"] / meanCpu["kalvena"], runs
+    exit (best["birthday"] / best["kalvena"] >= 5 ? 0 : 1)
+}' "$work/times"

@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -94,12 +93,6 @@ struct Record {
 };
 static_assert(sizeof(Record) == 24);
 
-bool lies(std::string_view part, std::string_view within)
-{
-    const std::less_equal<const char*> notAfter;
-    return notAfter(within.data(), part.data()) && notAfter(part.data() + part.size(), within.data() + within.size());
-}
-
 class RowWriter {
 public:
     explicit RowWriter(double today)
@@ -144,15 +137,17 @@ private:
 
 }  // namespace
 
-bool writeListing(std::string_view databaseBytes, double today, const std::function<bool(std::string_view)>& write)
+bool writeListing(std::string databaseBytes, double today, const std::function<bool(std::string_view)>& write)
 {
     // Every record with its coming birthday, and how many fall on each nearness.
     DataTypeV2 settings;
     RecordLines lines(databaseBytes, settings);
     std::vector<Record> records;
     records.reserve(lines.expected());
-    // Names read without a stray CR live here; the others stay in the file's bytes.
-    std::deque<std::string> cleaned;
+    // Each name is moved down to the front of the bytes as it is read, behind the one before:
+    // the lines it passes are read already, and names packed close together are cheaper for
+    // the rows to visit at random. A name is never longer than its line, CRs left out.
+    char* packed = databaseBytes.data();
     std::array<uint32_t, MaxNearnessKey + 2> before{};
     const ComingBirthdayFinder finder(today);
     // Read in batches, and the coming birthdays of a batch found in a loop of their own: each
@@ -169,8 +164,9 @@ bool writeListing(std::string_view databaseBytes, double today, const std::funct
             Line& line = batch[lineCount];
             if (!lines.next(line.Name, line.Date, line.YearKnown))
                 break;
-            if (!lies(line.Name, databaseBytes))
-                line.Name = cleaned.emplace_back(line.Name);
+            std::memmove(packed, line.Name.data(), line.Name.size());
+            line.Name = std::string_view(packed, line.Name.size());
+            packed += line.Name.size();
         }
         for (size_t i = 0; i < lineCount; ++i) {
             const Line& line = batch[i];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 // The companion's listing of a database file: the table of coming birthdays in its order, one
@@ -8,5 +9,6 @@
 // text, the time-left text and the hint sentence. today is a whole day serial.
 //
 // The text is handed to write in blocks of some tens of kilobytes, never a line cut in two;
-// false from write stops the listing and is returned.
-bool writeListing(std::string_view databaseBytes, double today, const std::function<bool(std::string_view)>& write);
+// false from write stops the listing and is returned. The bytes are taken over and used as
+// room for the names.
+bool writeListing(std::string databaseBytes, double today, const std::function<bool(std::string_view)>& write);
