@@ -1,7 +1,9 @@
 #include "reminder/BirthTable.h"
+#include "reminder/Listing.h"
 #include "reminder/RowTexts.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
+#include "store/DatabaseFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +62,24 @@ void BM_HintSentence(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HintSentence);
+
+// The companion's listing of a file of n people, from its bytes to the text handed on: parse,
+// table, rows. The process around it and the reading of the file are measured against
+// birthday by compare-birthday.sh.
+void BM_WriteListing(benchmark::State& state)
+{
+    const std::string bytes = formatDatabase(makeStore(static_cast<int>(state.range(0))));
+    size_t written = 0;
+    for (auto _ : state) {
+        writeListing(bytes, Today, [&](std::string_view block) {
+            written += block.size();
+            return true;
+        });
+    }
+    benchmark::DoNotOptimize(written);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WriteListing)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
