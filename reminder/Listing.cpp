@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,27 +59,25 @@ private:
     std::array<Utf8, 256> utf8_;
 };
 
-// A text shared by the rows of one key: the table runs in order of time left, so such rows
-// follow each other and the text is made once for all of them.
+// A row text kept for the rows that share it, in a block it can be copied from 16 bytes at a
+// time.
 class KeptText {
 public:
     template <class Make>
-    std::string_view get(int32_t key, int32_t variant, Make make)
+    void make(Make make)
     {
-        if (key != key_ || variant != variant_) {
-            text_.clear();
-            text_.reserve(MaxRowTextBytes);
-            make(text_);
-            key_ = key;
-            variant_ = variant;
-        }
-        return text_.text();
+        RowBuffer text;
+        text.reserve(MaxRowTextBytes);
+        make(text);
+        length_ = std::min(text.size(), MaxRowTextBytes);
+        std::memcpy(bytes_, text.text().data(), length_);
     }
 
+    void put(RowBuffer& out) const { out.putWide(bytes_, length_); }
+
 private:
-    int32_t key_ = -1;
-    int32_t variant_ = 0;
-    RowBuffer text_;
+    char bytes_[MaxRowTextBytes + 16] = {};
+    size_t length_ = 0;
 };
 
 // A record and its coming birthday: all a row is made of, packed, since the rows visit the
@@ -93,6 +92,10 @@ struct Record {
 };
 static_assert(sizeof(Record) == 24);
 
+// The rows are made of the UTF-8 name, the date, and texts that many rows share, each made
+// once by the row texts' own writers: the age column and the hint's words after the name for
+// each age, and the time-left column with the hint's lead, which the table's order of time left
+// gives to runs of rows one after the other.
 class RowWriter {
 public:
     explicit RowWriter(double today)
@@ -102,37 +105,73 @@ public:
 
     void put(RowBuffer& out, const Record& r)
     {
+        BirthEntry entry;
+        entry.YearKnown = r.YearKnown;
+        entry.Age = r.Age;
+        entry.MonthsLeft = r.MonthsLeft;
+        entry.DaysLeft = r.DaysLeft;
         const year_month_day born{year{r.Year}, month{r.Month}, day{r.Day}};
-        entry_.YearKnown = r.YearKnown;
-        entry_.Age = r.Age;
-        entry_.MonthsLeft = r.MonthsLeft;
-        entry_.DaysLeft = r.DaysLeft;
 
-        // The texts take the name in UTF-8 apart from the entry, so its Name is left empty.
-        out.reserve(2 * NameConverter::MaxBytesPerChar * r.NameSize + 3 * MaxRowTextBytes);
+        out.reserve(2 * NameConverter::MaxBytesPerChar * r.NameSize + 4 * (MaxRowTextBytes + 16));
         const size_t nameStart = out.size();
         out.commit(converter_.put(std::string_view(r.Name, r.NameSize), out.room()));
-        const std::string_view utf8Name = out.text().substr(nameStart);
+        const size_t nameLength = out.size() - nameStart;
         out.put('\t');
-        out.commit(putDateText(out.room(), born, r.YearKnown));
+        out.commit(putDateText(out.room(), born, entry.YearKnown));
         out.put('\t');
-        writeAgeText(out, entry_);
-        out.put('\t');
-        const int32_t key = entry_.MonthsLeft * 100 + entry_.DaysLeft;
-        out.put(timeLeft_.get(key, 0, [&](RowBuffer& text) { writeTimeLeftText(text, entry_); }));
-        out.put('\t');
-        const int32_t rest = entry_.MonthsLeft != 0 ? restOfDays(born, todayDay_) : 0;
-        out.put(hintLead_.get(key, rest, [&](RowBuffer& text) { writeHintLead(text, entry_.MonthsLeft, entry_.DaysLeft, rest); }));
-        writeHintSubject(out, entry_, utf8Name);
+
+        const AgeTexts& age = ageTexts(entry);
+        age.Column.put(out);
+
+        const int32_t rest = entry.MonthsLeft != 0 ? restOfDays(born, todayDay_) : 0;
+        if (nearnessKey_ != r.MonthsLeft * 100 + r.DaysLeft || rest_ != rest) {
+            nearnessKey_ = r.MonthsLeft * 100 + r.DaysLeft;
+            rest_ = rest;
+            nearness_.make([&](RowBuffer& text) {
+                text.put('\t');
+                writeTimeLeftText(text, entry);
+                text.put('\t');
+                writeHintLead(text, entry.MonthsLeft, entry.DaysLeft, rest);
+            });
+        }
+        nearness_.put(out);
+
+        age.Before.put(out);
+        out.putWide(out.text().data() + nameStart, nameLength);
+        age.After.put(out);
         out.put('\n');
     }
 
 private:
+    struct AgeTexts {
+        KeptText Column;
+        KeptText Before;
+        KeptText After;
+        bool Made = false;
+    };
+
+    // The ages people have are kept; any other is made anew in a spare.
+    const AgeTexts& ageTexts(const BirthEntry& entry)
+    {
+        const bool kept = entry.Age >= 0 && static_cast<size_t>(entry.Age) < known_.size();
+        AgeTexts& texts = !entry.YearKnown ? unknown_ : kept ? known_[static_cast<size_t>(entry.Age)] : spare_;
+        if (!texts.Made) {
+            texts.Column.make([&](RowBuffer& text) { writeAgeText(text, entry); });
+            texts.Before.make([&](RowBuffer& text) { writeHintSubjectBefore(text, entry); });
+            texts.After.make([&](RowBuffer& text) { writeHintSubjectAfter(text, entry); });
+            texts.Made = &texts != &spare_;
+        }
+        return texts;
+    }
+
     unsigned todayDay_;
     const NameConverter converter_;
-    BirthEntry entry_;
-    KeptText timeLeft_;
-    KeptText hintLead_;
+    std::array<AgeTexts, 150> known_;
+    AgeTexts unknown_;
+    AgeTexts spare_;
+    int32_t nearnessKey_ = -1;
+    int32_t rest_ = 0;
+    KeptText nearness_;
 };
 
 }  // namespace
@@ -192,7 +231,7 @@ bool writeListing(std::string databaseBytes, double today, const std::function<b
 
     // Handed on in blocks: a hundred thousand rows would otherwise sit in memory whole.
     constexpr size_t BlockSize = 1 << 16;
-    RowWriter rows(today);
+    const auto rows = std::make_unique<RowWriter>(today);
     RowBuffer out;
     for (size_t k = 0; k < table.size(); ++k) {
         // The table's order visits the records at random; fetching the rows well ahead keeps
@@ -201,7 +240,7 @@ bool writeListing(std::string databaseBytes, double today, const std::function<b
             __builtin_prefetch(&records[table[k + 128]]);
         if (k + 64 < table.size())
             __builtin_prefetch(records[table[k + 64]].Name);
-        rows.put(out, records[table[k]]);
+        rows->put(out, records[table[k]]);
         if (out.size() >= BlockSize) {
             if (!write(out.text()))
                 return false;

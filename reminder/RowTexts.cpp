@@ -225,17 +225,27 @@ void writeHintLead(RowBuffer& out, int32_t months, int32_t days, int32_t rest)
     }
 }
 
-void writeHintSubject(RowBuffer& out, const BirthEntry& entry, std::string_view utf8Name)
+void writeHintSubjectBefore(RowBuffer& out, const BirthEntry& entry)
+{
+    if (!entry.YearKnown)
+        out.put("у ");
+}
+
+void writeHintSubjectAfter(RowBuffer& out, const BirthEntry& entry)
 {
     if (entry.YearKnown) {
-        out.put(utf8Name);
         out.put(" исполнится ");
         writeAge(out, entry.Age);
     } else {
-        out.put("у ");
-        out.put(utf8Name);
         out.put(" будет день рождения");
     }
+}
+
+void writeHintSubject(RowBuffer& out, const BirthEntry& entry, std::string_view utf8Name)
+{
+    writeHintSubjectBefore(out, entry);
+    out.put(utf8Name);
+    writeHintSubjectAfter(out, entry);
 }
 
 void writeHintSentence(RowBuffer& out, const BirthEntry& entry, std::string_view utf8Name, double today)

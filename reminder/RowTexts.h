@@ -78,6 +78,19 @@ public:
         std::memcpy(buf_.data() + size_, block, Size);
         size_ += length;
     }
+    // length bytes from a block readable up to the next multiple of 16 past them, copied 16 at
+    // a time into room that holds as much; the bytes past length are written over by what
+    // follows. A text copied from earlier in this buffer must start 16 bytes or more back.
+    void putWide(const char* from, size_t length)
+    {
+        const size_t wide = (length + 15) & ~size_t{15};
+        assert(buf_.size() - size_ >= wide);
+        char* to = buf_.data() + size_;
+        assert(from >= to + wide || from + 16 <= to);
+        for (size_t i = 0; i < wide; i += 16)
+            std::memcpy(to + i, from + i, 16);
+        size_ += length;
+    }
     void putNumber(int32_t n)
     {
         assert(buf_.size() - size_ >= MaxNumberBytes);
@@ -118,3 +131,7 @@ void writeHintSentence(RowBuffer& out, const BirthEntry& entry, std::string_view
 // that share it.
 void writeHintLead(RowBuffer& out, int32_t monthsLeft, int32_t daysLeft, int32_t rest);
 void writeHintSubject(RowBuffer& out, const BirthEntry& entry, std::string_view utf8Name);
+// The subject is its words before the name ("у " when the year is not known), the name, and its
+// words after it (" исполнится 40 лет").
+void writeHintSubjectBefore(RowBuffer& out, const BirthEntry& entry);
+void writeHintSubjectAfter(RowBuffer& out, const BirthEntry& entry);
