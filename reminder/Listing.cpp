@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,17 +81,28 @@ private:
     size_t length_ = 0;
 };
 
-// A record and its coming birthday: all a row is made of, packed, since the rows visit the
-// records at random and a cold listing pays for every page.
+// A record as its row needs it, kept in the file's own bytes just in front of its name: the
+// lines read are done with, and the line the writer makes has room for both. It lies at any
+// address, so it is read and written with memcpy.
 struct Record {
-    const char* Name;  // Windows-1251
-    size_t NameSize;
-    int16_t Age;  // within the calendar's years -9998..10000
+    uint64_t NameSize;  // Windows-1251 bytes after the record
+    int16_t Age;        // within the calendar's years -9998..10000
     uint16_t DaysLeft;
     uint16_t Year;
     uint16_t Month : 4, Day : 5, MonthsLeft : 4, YearKnown : 1;
+
+    static Record at(const char* place)
+    {
+        Record r;
+        std::memcpy(&r, place, sizeof r);
+        return r;
+    }
+    static std::string_view nameAt(const char* place)
+    {
+        return {place + sizeof(Record), at(place).NameSize};
+    }
 };
-static_assert(sizeof(Record) == 24);
+static_assert(sizeof(Record) == 16);
 
 // The rows are made of the UTF-8 name, the date, and texts that many rows share, each made
 // once by the row texts' own writers: the age column and the hint's words after the name for
@@ -103,8 +115,9 @@ public:
     {
     }
 
-    void put(RowBuffer& out, const Record& r)
+    void put(RowBuffer& out, const char* place)
     {
+        const Record r = Record::at(place);
         BirthEntry entry;
         entry.YearKnown = r.YearKnown;
         entry.Age = r.Age;
@@ -114,7 +127,7 @@ public:
 
         out.reserve(2 * NameConverter::MaxBytesPerChar * r.NameSize + 4 * (MaxRowTextBytes + 16));
         const size_t nameStart = out.size();
-        out.commit(converter_.put(std::string_view(r.Name, r.NameSize), out.room()));
+        out.commit(converter_.put(Record::nameAt(place), out.room()));
         const size_t nameLength = out.size() - nameStart;
         out.put('\t');
         out.commit(putDateText(out.room(), born, entry.YearKnown));
@@ -181,41 +194,51 @@ bool writeListing(std::string databaseBytes, double today, const std::function<b
     // Every record with its coming birthday, and how many fall on each nearness.
     DataTypeV2 settings;
     RecordLines lines(databaseBytes, settings);
-    std::vector<Record> records;
+    std::vector<const char*> records;
     records.reserve(lines.expected());
-    // Each name is moved down to the front of the bytes as it is read, behind the one before:
-    // the lines it passes are read already, and names packed close together are cheaper for
-    // the rows to visit at random. A name is never longer than its line, CRs left out.
+    // The records are laid down one after the other from the front of the bytes. A line too
+    // short to hold its record, which only a damaged file has, gets a place of its own.
     char* packed = databaseBytes.data();
+    std::deque<std::string> ownPlaces;
     std::array<uint32_t, MaxNearnessKey + 2> before{};
     const ComingBirthdayFinder finder(today);
     // Read in batches, and the coming birthdays of a batch found in a loop of their own: each
     // is a long chain of dependent steps, and a short loop lets the processor run several at once.
     struct Line {
-        std::string_view Name;
+        char* Place = nullptr;
+        uint64_t NameSize = 0;
         double Date = 0;
         uint8_t YearKnown = 0;
     };
     std::array<Line, 256> batch;
     for (size_t lineCount = batch.size(); lineCount == batch.size();) {
         lineCount = 0;
+        std::string_view name;
         for (; lineCount < batch.size(); ++lineCount) {
             Line& line = batch[lineCount];
-            if (!lines.next(line.Name, line.Date, line.YearKnown))
+            if (!lines.next(name, line.Date, line.YearKnown))
                 break;
-            std::memmove(packed, line.Name.data(), line.Name.size());
-            line.Name = std::string_view(packed, line.Name.size());
-            packed += line.Name.size();
+            const size_t size = sizeof(Record) + name.size();
+            if (size <= static_cast<size_t>(lines.position() - packed)) {
+                line.Place = packed;
+                packed += size;
+            } else {
+                line.Place = ownPlaces.emplace_back(size, '\0').data();
+            }
+            std::memmove(line.Place + sizeof(Record), name.data(), name.size());
+            line.NameSize = name.size();
         }
         for (size_t i = 0; i < lineCount; ++i) {
             const Line& line = batch[i];
             const year_month_day born = serialToDate(line.Date);
             const ComingBirthday c = finder.find(0, line.Date, born);
-            records.push_back(Record{line.Name.data(), line.Name.size(), static_cast<int16_t>(c.Age),
-                                     static_cast<uint16_t>(c.DaysLeft), static_cast<uint16_t>(static_cast<int>(born.year())),
-                                     static_cast<uint16_t>(static_cast<unsigned>(born.month())),
-                                     static_cast<uint16_t>(static_cast<unsigned>(born.day())),
-                                     static_cast<uint16_t>(c.MonthsLeft), line.YearKnown != 0});
+            const Record r{line.NameSize, static_cast<int16_t>(c.Age), static_cast<uint16_t>(c.DaysLeft),
+                           static_cast<uint16_t>(static_cast<int>(born.year())),
+                           static_cast<uint16_t>(static_cast<unsigned>(born.month())),
+                           static_cast<uint16_t>(static_cast<unsigned>(born.day())),
+                           static_cast<uint16_t>(c.MonthsLeft), line.YearKnown != 0};
+            std::memcpy(line.Place, &r, sizeof r);
+            records.push_back(line.Place);
             ++before[static_cast<size_t>(nearnessKey(c)) + 1];
         }
     }
@@ -223,10 +246,10 @@ bool writeListing(std::string databaseBytes, double today, const std::function<b
     // The table's order by counting: equal keys keep file order.
     for (size_t k = 1; k < before.size(); ++k)
         before[k] += before[k - 1];
-    std::vector<uint32_t> table(records.size());
-    for (uint32_t i = 0; i < records.size(); ++i) {
-        const Record& r = records[i];
-        table[before[static_cast<size_t>(r.MonthsLeft * 100 + r.DaysLeft)]++] = i;
+    std::vector<const char*> table(records.size());
+    for (const char* place : records) {
+        const Record r = Record::at(place);
+        table[before[static_cast<size_t>(r.MonthsLeft * 100 + r.DaysLeft)]++] = place;
     }
 
     // Handed on in blocks: a hundred thousand rows would otherwise sit in memory whole.
@@ -234,13 +257,13 @@ bool writeListing(std::string databaseBytes, double today, const std::function<b
     const auto rows = std::make_unique<RowWriter>(today);
     RowBuffer out;
     for (size_t k = 0; k < table.size(); ++k) {
-        // The table's order visits the records at random; fetching the rows well ahead keeps
-        // them from waiting on memory for every record and name.
-        if (k + 128 < table.size())
-            __builtin_prefetch(&records[table[k + 128]]);
-        if (k + 64 < table.size())
-            __builtin_prefetch(records[table[k + 64]].Name);
-        rows->put(out, records[table[k]]);
+        // The table's order visits the records at random; fetching them well ahead keeps the
+        // rows from waiting on memory for each.
+        if (k + 64 < table.size()) {
+            __builtin_prefetch(table[k + 64]);
+            __builtin_prefetch(table[k + 64] + 63);
+        }
+        rows->put(out, table[k]);
         if (out.size() >= BlockSize) {
             if (!write(out.text()))
                 return false;
