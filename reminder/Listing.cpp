@@ -194,12 +194,15 @@ bool writeListing(std::string databaseBytes, double today, const std::function<b
     // Every record with its coming birthday, and how many fall on each nearness.
     DataTypeV2 settings;
     RecordLines lines(databaseBytes, settings);
-    std::vector<const char*> records;
-    records.reserve(lines.expected());
     // The records are laid down one after the other from the front of the bytes. A line too
     // short to hold its record, which only a damaged file has, gets a place of its own.
     char* packed = databaseBytes.data();
-    std::deque<std::string> ownPlaces;
+    struct OwnPlace {
+        size_t Record;
+        std::string Bytes;
+    };
+    std::deque<OwnPlace> ownPlaces;
+    size_t count = 0;
     std::array<uint32_t, MaxNearnessKey + 2> before{};
     const ComingBirthdayFinder finder(today);
     // Read in batches, and the coming birthdays of a batch found in a loop of their own: each
@@ -223,7 +226,7 @@ bool writeListing(std::string databaseBytes, double today, const std::function<b
                 line.Place = packed;
                 packed += size;
             } else {
-                line.Place = ownPlaces.emplace_back(size, '\0').data();
+                line.Place = ownPlaces.emplace_back(OwnPlace{count + lineCount, std::string(size, '\0')}).Bytes.data();
             }
             std::memmove(line.Place + sizeof(Record), name.data(), name.size());
             line.NameSize = name.size();
@@ -238,17 +241,25 @@ bool writeListing(std::string databaseBytes, double today, const std::function<b
                            static_cast<uint16_t>(static_cast<unsigned>(born.day())),
                            static_cast<uint16_t>(c.MonthsLeft), line.YearKnown != 0};
             std::memcpy(line.Place, &r, sizeof r);
-            records.push_back(line.Place);
             ++before[static_cast<size_t>(nearnessKey(c)) + 1];
         }
+        count += lineCount;
     }
 
     // The table's order by counting: equal keys keep file order.
     for (size_t k = 1; k < before.size(); ++k)
         before[k] += before[k - 1];
-    std::vector<const char*> table(records.size());
-    for (const char* place : records) {
+    // The records in file order: the laid-down ones one after the other, the others between.
+    std::vector<const char*> table(count);
+    const char* laidDown = databaseBytes.data();
+    auto own = ownPlaces.begin();
+    for (size_t i = 0; i < count; ++i) {
+        const char* place = laidDown;
+        if (own != ownPlaces.end() && own->Record == i)
+            place = (own++)->Bytes.data();
         const Record r = Record::at(place);
+        if (place == laidDown)
+            laidDown += sizeof(Record) + r.NameSize;
         table[before[static_cast<size_t>(r.MonthsLeft * 100 + r.DaysLeft)]++] = place;
     }
 

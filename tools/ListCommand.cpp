@@ -60,7 +60,7 @@ int runList(const std::vector<std::string>& args)
         return 1;
     }
 
-    const bool listed = writeListing(std::move(bytes), today.value_or(todaySerial()), writeOut);
+    const bool listed = writeListing(std::move(bytes), today ? *today : todaySerial(), writeOut);
     if (!listed || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "kalvena-db list: не удалось вывести список\n");
         return 1;
