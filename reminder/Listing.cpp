@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -60,24 +61,28 @@ private:
     std::array<Utf8, 256> utf8_;
 };
 
-// A row text kept for the rows that share it, in a block it can be copied from 16 bytes at a
-// time.
+// A row text of at most Room bytes kept for the rows that share it, in a block it can be
+// copied from 16 bytes at a time.
+template <size_t Room>
 class KeptText {
 public:
+    static constexpr size_t Wide = Room + 16;
+
     template <class Make>
     void make(Make make)
     {
         RowBuffer text;
-        text.reserve(MaxRowTextBytes);
+        text.reserve(Room);
         make(text);
-        length_ = std::min(text.size(), MaxRowTextBytes);
+        assert(text.size() <= Room);
+        length_ = std::min(text.size(), Room);
         std::memcpy(bytes_, text.text().data(), length_);
     }
 
     void put(RowBuffer& out) const { out.putWide(bytes_, length_); }
 
 private:
-    char bytes_[MaxRowTextBytes + 16] = {};
+    char bytes_[Wide] = {};
     size_t length_ = 0;
 };
 
@@ -125,7 +130,7 @@ public:
         entry.DaysLeft = r.DaysLeft;
         const year_month_day born{year{r.Year}, month{r.Month}, day{r.Day}};
 
-        out.reserve(2 * NameConverter::MaxBytesPerChar * r.NameSize + 4 * (MaxRowTextBytes + 16));
+        out.reserve(2 * NameConverter::MaxBytesPerChar * r.NameSize + RowRoom);
         const size_t nameStart = out.size();
         out.commit(converter_.put(Record::nameAt(place), out.room()));
         const size_t nameLength = out.size() - nameStart;
@@ -156,12 +161,18 @@ public:
     }
 
 private:
+    using AgeText = KeptText<MaxRowTextBytes>;
+    // The time-left column and the lead: two texts and two tabs.
+    using NearnessText = KeptText<2 * MaxRowTextBytes + 2>;
     struct AgeTexts {
-        KeptText Column;
-        KeptText Before;
-        KeptText After;
+        AgeText Column;
+        AgeText Before;
+        AgeText After;
         bool Made = false;
     };
+    // Besides the name's two copies: the kept texts as they are copied, the date, the tabs,
+    // the newline, and the 16 bytes past the name that its copies may write over.
+    static constexpr size_t RowRoom = 3 * AgeText::Wide + NearnessText::Wide + MaxDateTextSize + 3 + 16;
 
     // The ages people have are kept; any other is made anew in a spare.
     const AgeTexts& ageTexts(const BirthEntry& entry)
@@ -184,7 +195,7 @@ private:
     AgeTexts spare_;
     int32_t nearnessKey_ = -1;
     int32_t rest_ = 0;
-    KeptText nearness_;
+    NearnessText nearness_;
 };
 
 }  // namespace
