@@ -1,10 +1,8 @@
 #include "reminder/Listing.h"
 
-#include "reminder/BirthTable.h"
-#include "reminder/RowTexts.h"
 #include "store/Calendar.h"
-#include "store/Cp1251.h"
 #include "store/DatabaseFile.h"
+#include "tests/reminder/ListedByTheTable.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +12,6 @@
 #include <vector>
 
 namespace {
-
-// The listing as the window's own table and texts give it, one entry after the other.
-std::string listedByTheTable(const std::string& bytes, double today)
-{
-    DataTypeV2 data;
-    setDefaults(data);
-    BaseRead(bytes, data);
-    std::vector<BirthEntry> table;
-    buildBirthArray(data, today, table);
-    std::string text;
-    for (size_t k = 1; k < table.size(); ++k) {
-        const BirthEntry& e = table[k];
-        text += cp1251ToUtf8(e.Name) + '\t' + formatDateText(e.BirthDate, e.YearKnown) + '\t' + ageText(e) + '\t' +
-                timeLeftText(e) + '\t' + hintSentence(e, today) + '\n';
-    }
-    return text;
-}
 
 std::string listed(const std::string& bytes, double today)
 {
