@@ -214,13 +214,6 @@ public:
             end_ = static_cast<const char*>(z);
     }
 
-    // Going on where another reader of the same bytes stopped.
-    Reader(const char* position, const char* end)
-        : p_(position), end_(end)
-    {
-    }
-
-    bool atEnd() const { return p_ == end_; }
     const char* position() const { return p_; }
     const char* end() const { return end_; }
 
@@ -242,8 +235,6 @@ public:
         const char* lf = static_cast<const char*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
         p_ = lf ? lf + 1 : end_;
     }
-
-    size_t bytesLeft() const { return static_cast<size_t>(end_ - p_); }
 
 private:
     const char* p_;
