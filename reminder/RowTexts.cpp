@@ -3,8 +3,6 @@
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
 
-#include <algorithm>
-#include <array>
 #include <chrono>
 #include <limits>
 
@@ -47,45 +45,8 @@ std::string_view monthWordOf(int32_t n)
     return "месяцев";
 }
 
-// The texts of the ages people have, "0 лет" to "149 лет", made once: a listing writes two on
-// every row.
-class AgeTexts {
-public:
-    static constexpr int32_t Count = 150;
-
-    AgeTexts()
-    {
-        for (int32_t age = 0; age < Count; ++age) {
-            Text& t = texts_[static_cast<size_t>(age)];
-            char* end = std::to_chars(t.bytes, t.bytes + sizeof t.bytes, age).ptr;
-            const std::string_view word = ageWordOf(age);
-            assert(static_cast<size_t>(end - t.bytes) + word.size() <= sizeof t.bytes);
-            end = std::copy(word.begin(), word.end(), end);
-            t.size = static_cast<uint8_t>(end - t.bytes);
-        }
-    }
-
-    void put(RowBuffer& out, int32_t age) const
-    {
-        const Text& t = texts_[static_cast<size_t>(age)];
-        out.putBlock(t.bytes, t.size);
-    }
-
-private:
-    struct Text {
-        char bytes[16] = {};
-        uint8_t size = 0;
-    };
-    std::array<Text, Count> texts_;
-};
-
 void writeAge(RowBuffer& out, int32_t age)
 {
-    static const AgeTexts known;
-    if (age >= 0 && age < AgeTexts::Count) {
-        known.put(out, age);
-        return;
-    }
     out.putNumber(age);
     out.put(ageWordOf(age));
 }

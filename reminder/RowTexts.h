@@ -69,15 +69,6 @@ public:
         assert(buf_.size() > size_);
         buf_[size_++] = c;
     }
-    // The first length bytes of a block, copied whole as one fixed-size move: the bytes past
-    // them land in the reserved room and are written over by what follows.
-    template <size_t Size>
-    void putBlock(const char (&block)[Size], size_t length)
-    {
-        assert(length <= Size && buf_.size() - size_ >= Size);
-        std::memcpy(buf_.data() + size_, block, Size);
-        size_ += length;
-    }
     // length bytes from a block readable up to the next multiple of 16 past them, copied 16 at
     // a time into room that holds as much; the bytes past length are written over by what
     // follows. A text copied from earlier in this buffer must start 16 bytes or more back.
