@@ -252,8 +252,9 @@ void TMainForm::BirthArrayPrepare()
         startFade();
         break;
     case StartEffect::Music:
-        // Playing the start-up music comes with the music layer; until then the choice only
-        // keeps the fade from starting, as music and fade never run together.
+        // Started from the event loop: the table is drawn first, and an error box never opens
+        // inside a paint.
+        QTimer::singleShot(0, this, [this] { startMusic(); });
         break;
     case StartEffect::None:
         break;
@@ -642,7 +643,20 @@ void TMainForm::Timer1Timer()
     close();
 }
 
+void TMainForm::startMusic()
+{
+    MediaPlayer1.FileName = fromCp1251(BaseData.MusicFile);
+    QString error;
+    if (!MediaPlayer1.open(&error)) {
+        showErrorBox(error);
+        return;
+    }
+    MediaPlayer1.play();  // a play that fails is not reported: the button shows all the same
+    Button1->show();
+}
+
 void TMainForm::Button1Click()
 {
+    MediaPlayer1.stop();
     Button1->hide();
 }
