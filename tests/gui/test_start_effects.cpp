@@ -2,6 +2,7 @@
 // its button, one error box for music that cannot play, and the fade's end when the save fails.
 #include "Fixture.h"
 
+#include "database/Setup.h"
 #include "reminder/MainUnit.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
@@ -140,10 +141,14 @@ void TestStartEffects::musicPlaysInsteadOfTheFadeAndItsButtonStopsIt()
     QVERIFY(MainForm->MediaPlayer1.playing());
     QTRY_VERIFY_WITH_TIMEOUT(peak(fileBytes(audio.output())) > 2000, 10000);
 
-    // Keys while the button has the focus still reach the window; they leave the music playing.
+    // Enter on the focused button reaches the window's keys and opens the database window; the
+    // music plays on.
     MainForm->Button1->setFocus();
-    QTest::keyClick(MainForm->Button1, Qt::Key_Down);
+    QTest::keyClick(MainForm->Button1, Qt::Key_Return);
+    QVERIFY(BaseForm->isVisible());
     QVERIFY(MainForm->MediaPlayer1.playing());
+    BaseForm->Esc1Click();
+    QVERIFY(MainForm->isEnabled());
 
     QTest::mouseClick(MainForm->Button1, Qt::LeftButton);
     QVERIFY(!MainForm->Button1->isVisible());
