@@ -53,6 +53,21 @@ void flushDeletes()
     QCoreApplication::processEvents();
 }
 
+// The program's start as main() makes it, up to the first paint of the reminder window done.
+void startProgram()
+{
+    createWindows();
+    PaintWatch watch(MainForm->PaintBox1);
+    MainForm->show();
+    waitForPaint(watch);
+}
+
+void endProgram()
+{
+    destroyWindows();
+    flushDeletes();
+}
+
 // A folder holding a database of n people with the default settings and the default background
 // picture, as a start in the data folder finds it.
 class DataFolder {
@@ -114,13 +129,9 @@ void BM_StartUp(benchmark::State& state)
 {
     DataFolder folder(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        createWindows();
-        PaintWatch watch(MainForm->PaintBox1);
-        MainForm->show();
-        waitForPaint(watch);
+        startProgram();
         state.PauseTiming();
-        destroyWindows();
-        flushDeletes();
+        endProgram();
         state.ResumeTiming();
     }
 }
@@ -131,10 +142,7 @@ void BM_OpenDatabaseWindow(benchmark::State& state)
     DataFolder folder(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        createWindows();
-        PaintWatch first(MainForm->PaintBox1);
-        MainForm->show();
-        waitForPaint(first);
+        startProgram();
         PaintWatch watch(BaseForm->StringGrid1->viewport());
         state.ResumeTiming();
 
@@ -142,8 +150,7 @@ void BM_OpenDatabaseWindow(benchmark::State& state)
         waitForPaint(watch);
 
         state.PauseTiming();
-        destroyWindows();
-        flushDeletes();
+        endProgram();
         state.ResumeTiming();
     }
 }
