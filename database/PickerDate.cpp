@@ -2,7 +2,12 @@
 
 #include "store/Calendar.h"
 
+#include <QKeyEvent>
+#include <QLocale>
+#include <cmath>
+
 using namespace std::chrono;
+using namespace Qt::StringLiterals;
 
 QDate dateOfSerial(double serial)
 {
@@ -26,4 +31,46 @@ QDate firstPickerDate()
 QDate lastPickerDate()
 {
     return dateOfSerial(MaxDateSerial);
+}
+
+PickerDate::PickerDate(double designedValue, QWidget* parent)
+    : QDateEdit(parent)
+    , timeOfDay_(std::abs(designedValue - std::trunc(designedValue)))
+{
+    setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    setDisplayFormat(u"dd.MM.yyyy"_s);
+    setCalendarPopup(true);
+    setDateRange(firstPickerDate(), lastPickerDate());
+    setDay(designedValue);
+}
+
+double PickerDate::value() const
+{
+    return serialOfPickedDay(date(), timeOfDay_);
+}
+
+void PickerDate::setDay(double serial)
+{
+    setDate(dateOfSerial(serial));
+}
+
+bool PickerDate::focusNextPrevChild(bool next)
+{
+    // The date edit would spend Tab on its day, month and year first; the picker is one stop.
+    return QWidget::focusNextPrevChild(next);
+}
+
+void PickerDate::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Left || key == Qt::Key_Right) && (event->modifiers() & ~Qt::KeypadModifier) == 0) {
+        const int next = currentSectionIndex() + (key == Qt::Key_Right ? 1 : -1);
+        if (next >= 0 && next < sectionCount()) {
+            setCurrentSectionIndex(next);
+            setSelectedSection(currentSection());
+        }
+        event->accept();
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
 }

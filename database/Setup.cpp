@@ -3,6 +3,7 @@
 #include "database/AboutUnit.h"
 #include "database/Add.h"
 #include "database/ConfirmUnit.h"
+#include "database/SearchUnit.h"
 #include "database/Windows.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
@@ -291,7 +292,15 @@ void TBaseForm::N7Click()
 
 void TBaseForm::N8Click() {}
 
-void TBaseForm::N12Click() {}
+void TBaseForm::N12Click()
+{
+    if (FromReminder)
+        MainForm->setEnabled(false);
+    else
+        hide();
+    SearchForm->show();
+    SearchForm->activateWindow();
+}
 
 void TBaseForm::N9Click()
 {
