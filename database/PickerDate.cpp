@@ -2,8 +2,12 @@
 
 #include "store/Calendar.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <cmath>
 
 using namespace std::chrono;
@@ -60,9 +64,29 @@ bool PickerDate::focusNextPrevChild(bool next)
     return QWidget::focusNextPrevChild(next);
 }
 
+void PickerDate::openCalendar()
+{
+    // The date edit opens its calendar only for a press on its arrow, so the press is made there.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QPointF arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent press(type, arrow, mapToGlobal(arrow), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &press);
+    }
+}
+
 void PickerDate::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
+    if (key == Qt::Key_F4 || (key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+        openCalendar();
+        event->accept();
+        return;
+    }
     if ((key == Qt::Key_Left || key == Qt::Key_Right) && (event->modifiers() & ~Qt::KeypadModifier) == 0) {
         const int next = currentSectionIndex() + (key == Qt::Key_Right ? 1 : -1);
         if (next >= 0 && next < sectionCount()) {

@@ -19,7 +19,8 @@ QDate lastPickerDate();
 
 // A date picker: the day as dd.MM.yyyy with a drop-down calendar, starting at its designed value
 // and keeping that value's time of day whatever day is chosen. It is one stop of the window's
-// tab order; inside it Left and Right move between day, month and year.
+// tab order; inside it Left and Right move between day, month and year, and F4 or Alt+Down
+// drops the calendar down.
 class PickerDate : public QDateEdit {
     Q_OBJECT
 public:
@@ -35,5 +36,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void openCalendar();
+
     double timeOfDay_;
 };

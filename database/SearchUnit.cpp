@@ -54,15 +54,22 @@ protected:
     }
 };
 
+// Names a control after its designed name and puts it at its designed place.
+template <typename Control>
+Control* placed(Control* control, const char* name, QRect place)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(place);
+    return control;
+}
+
 // A bevelled panel: the lowered outer and raised inner edge of a groove.
 QFrame* makePanel(QWidget* parent, const char* name, QRect place)
 {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QString::fromLatin1(name));
+    auto* panel = placed(new QFrame(parent), name, place);
     panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
     panel->setLineWidth(1);
     panel->setMidLineWidth(0);
-    panel->setGeometry(place);
     return panel;
 }
 
@@ -70,28 +77,16 @@ QFrame* makePanel(QWidget* parent, const char* name, QRect place)
 QCheckBox* makeCheckBox(QWidget* panel, const char* name, const QString& text, QRect place)
 {
     auto* box = new QCheckBox(text, panel);
-    box->setObjectName(QString::fromLatin1(name));
     const int room = panel->width() - place.x() - 2;
     place.setWidth(std::clamp(box->sizeHint().width(), place.width(), std::max(room, place.width())));
-    box->setGeometry(place);
-    return box;
+    return placed(box, name, place);
 }
 
 PickerDate* makePicker(QWidget* panel, const char* name, QRect place)
 {
-    auto* picker = new PickerDate(SearchDesignedDate, panel);
-    picker->setObjectName(QString::fromLatin1(name));
-    picker->setGeometry(place);
+    auto* picker = placed(new PickerDate(SearchDesignedDate, panel), name, place);
     picker->setEnabled(false);
     return picker;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QRect place)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
-    return button;
 }
 }
 
@@ -107,32 +102,26 @@ TSearchForm::TSearchForm(QWidget* parent)
     Panel1 = makePanel(this, "Panel1", {8, 8, 153, 68});
     CheckBox1 = makeCheckBox(Panel1, "CheckBox1", u"Имя содержит"_s, {8, 8, 97, 17});
     CheckBox1->setChecked(true);
-    Edit1 = new QLineEdit(Panel1);
-    Edit1->setObjectName(u"Edit1"_s);
-    Edit1->setGeometry(8, 36, 135, 21);
+    Edit1 = placed(new QLineEdit(Panel1), "Edit1", {8, 36, 135, 21});
 
     Panel2 = makePanel(this, "Panel2", {168, 8, 217, 68});
     CheckBox2 = makeCheckBox(Panel2, "CheckBox2", u"Дата между"_s, {8, 8, 89, 17});
     CheckBox3 = makeCheckBox(Panel2, "CheckBox3", u"Учитывать год"_s, {109, 8, 97, 17});
     CheckBox3->setEnabled(false);
     DateTimePicker1 = makePicker(Panel2, "DateTimePicker1", {8, 36, 89, 21});
-    Label1 = new QLabel(u"и"_s, Panel2);
-    Label1->setObjectName(u"Label1"_s);
-    Label1->setGeometry(104, 40, 8, 13);
+    Label1 = placed(new QLabel(u"и"_s, Panel2), "Label1", {104, 40, 8, 13});
     DateTimePicker2 = makePicker(Panel2, "DateTimePicker2", {120, 36, 89, 21});
 
-    Button2 = makeButton(this, "Button2", u"Искать"_s, {392, 50, 75, 25});
+    Button2 = placed(new QPushButton(u"Искать"_s, this), "Button2", {392, 50, 75, 25});
     Button2->setDefault(true);
 
-    ListBox1 = new ResultList(this);
-    ListBox1->setObjectName(u"ListBox1"_s);
-    ListBox1->setGeometry(8, 82, 377, 127);
+    ListBox1 = placed(new ResultList(this), "ListBox1", {8, 82, 377, 127});
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setUniformItemSizes(true);
     ListBox1->setItemDelegate(new FixedLineHeight(ListBox1));
 
-    Button3 = makeButton(this, "Button3", u"Перейти"_s, {392, 82, 75, 25});
-    Button1 = makeButton(this, "Button1", u"OK"_s, {392, 184, 75, 25});
+    Button3 = placed(new QPushButton(u"Перейти"_s, this), "Button3", {392, 82, 75, 25});
+    Button1 = placed(new QPushButton(u"OK"_s, this), "Button1", {392, 184, 75, 25});
 
     setTabOrder(Edit1, CheckBox1);
     setTabOrder(CheckBox1, CheckBox2);

@@ -8,6 +8,7 @@
 #include "tests/gui/Fixture.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
@@ -115,6 +116,35 @@ private slots:
 
         // A day chosen by keys keeps the picker's own time of day.
         QVERIFY(std::abs(picker->value() - std::trunc(picker->value()) - timeOfDay) < 1e-9);
+    }
+
+    void f4AndAltDownDropTheCalendarDown_data()
+    {
+        QTest::addColumn<int>("opening");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier);
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+    }
+
+    void f4AndAltDownDropTheCalendarDown()
+    {
+        QFETCH(int, opening);
+        QFETCH(int, modifiers);
+        ProgramRun run(databaseBytes(testData({})));
+        const PickerPlace place = open(u"editor"_s);
+        const QDate start = place.picker->date();
+        place.picker->setFocus();
+        QTest::keyClick(place.picker, static_cast<Qt::Key>(opening), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(place.picker->calendarWidget()->isVisible());
+        QCOMPARE(place.picker->date(), start);
+
+        // A day chosen in the calendar keeps the editor's time of day.
+        QVERIFY(place.picker->calendarWidget()->isAncestorOf(focused()));
+        key(Qt::Key_Right);
+        key(Qt::Key_Return);
+        QVERIFY(!place.picker->calendarWidget()->isVisible());
+        QCOMPARE(place.picker->date(), start.addDays(1));
+        QVERIFY(std::abs(AddForm->pickerValue() - (EditorDesignedDate + 1)) < 1e-9);
     }
 };
 

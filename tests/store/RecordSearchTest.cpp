@@ -2,6 +2,7 @@
 
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
+#include "tests/reminder/Records.h"
 
 #include <gtest/gtest.h>
 
@@ -12,56 +13,31 @@ using namespace std::chrono;
 namespace {
 
 // The editor stores every date with its own time of day; the search pickers hold another.
-constexpr double EditorDesigned = 37653.9002295949;
+constexpr double EditorTime = 0.9002295949;
 constexpr double PickerDesigned = 37727.9289572454;
-
-double at(int y, unsigned m, unsigned d, double designed)
-{
-    return dateToSerial(year{y} / month{m} / day{d}) + (designed - std::trunc(designed));
-}
-
-double stored(int y, unsigned m, unsigned d)
-{
-    return at(y, m, d, EditorDesigned);
-}
 
 double picked(int y, unsigned m, unsigned d)
 {
-    return at(y, m, d, PickerDesigned);
+    return dateToSerial(year{y} / month{m} / day{d}) + (PickerDesigned - std::trunc(PickerDesigned));
 }
 
-struct Rec {
-    const char* name;  // UTF-8
-    double date;
-    bool yearKnown;
-};
-
-DataTypeV2 make(const std::vector<Rec>& records)
+std::string cp1251(const char* utf8)
 {
-    DataTypeV2 data;
-    setDefaults(data);
-    data.Count = static_cast<int32_t>(records.size());
-    resizeRecords(data);
-    for (size_t i = 0; i < records.size(); ++i) {
-        data.Names[i + 1] = utf8ToCp1251(records[i].name).value();
-        data.Dates[i + 1] = records[i].date;
-        data.YearKnown[i + 1] = records[i].yearKnown;
-    }
-    return data;
+    return utf8ToCp1251(utf8).value();
 }
 
 const DataTypeV2& people()
 {
-    static const DataTypeV2 data = make({
-        {"Иван", stored(1980, 3, 5), true},           // 1
-        {"АННА", stored(1990, 3, 2), true},           // 2
-        {"Олег", 29281.9002295949, true},             // 3: 01.03.1980, as the editor stored it
-        {"Мария", 29311.9002295949, true},            // 4: 31.03.1980
-        {"Пётр", stored(1980, 3, 15), false},         // 5
-        {"John Smith", stored(2001, 3, 30), true},    // 6
-        {"ёлка зелёная", stored(1975, 12, 25), true}, // 7
-        {"Анна-Мария", stored(1985, 1, 10), true},    // 8
-    });
+    static const DataTypeV2 data = Records()
+                                       .add(cp1251("Иван"), "05.03.1980", EditorTime)          // 1
+                                       .add(cp1251("АННА"), "02.03.1990", EditorTime)          // 2
+                                       .add(cp1251("Олег"), "01.03.1980", EditorTime)          // 3
+                                       .add(cp1251("Мария"), "31.03.1980", EditorTime)         // 4
+                                       .add(cp1251("Пётр"), "15.03.1980", EditorTime, false)   // 5
+                                       .add("John Smith", "30.03.2001", EditorTime)            // 6
+                                       .add(cp1251("ёлка зелёная"), "25.12.1975", EditorTime)  // 7
+                                       .add(cp1251("Анна-Мария"), "10.01.1985", EditorTime)    // 8
+                                       .data;
     return data;
 }
 
