@@ -41,10 +41,21 @@ constexpr std::array<unsigned char, 256> UpperTable = [] {
     return table;
 }();
 
-bool namePasses(const std::string& name, const std::optional<std::string>& upperPart)
+void putUpper(std::string_view bytes, std::string& upper)
+{
+    upper.resize(bytes.size());
+    for (size_t k = 0; k < bytes.size(); ++k)
+        upper[k] = static_cast<char>(UpperTable[static_cast<unsigned char>(bytes[k])]);
+}
+
+// upperName is the caller's buffer, kept from one record to the next.
+bool namePasses(const std::string& name, const std::optional<std::string>& upperPart, std::string& upperName)
 {
     // A typed character the code page cannot hold occurs in no stored name.
-    return upperPart && upperCp1251(name).find(*upperPart) != std::string::npos;
+    if (!upperPart)
+        return false;
+    putUpper(name, upperName);
+    return upperName.find(*upperPart) != std::string::npos;
 }
 
 bool datePasses(const DataTypeV2& data, int i, const SearchCriteria& c)
@@ -59,9 +70,8 @@ bool datePasses(const DataTypeV2& data, int i, const SearchCriteria& c)
 
 std::string upperCp1251(std::string_view bytes)
 {
-    std::string upper(bytes);
-    for (char& c : upper)
-        c = static_cast<char>(UpperTable[static_cast<unsigned char>(c)]);
+    std::string upper;
+    putUpper(bytes, upper);
     return upper;
 }
 
@@ -83,9 +93,10 @@ std::vector<int> findRecords(const DataTypeV2& data, const SearchCriteria& c)
             upperPart = upperCp1251(*part);
 
     const size_t stored = std::min({data.Names.size(), data.Dates.size(), data.YearKnown.size()});
+    std::string upperName;
     const int last = std::min<int>(data.Count, static_cast<int>(stored) - 1);
     for (int i = 1; i <= last; ++i) {
-        if (!anyName && !namePasses(data.Names[i], upperPart))
+        if (!anyName && !namePasses(data.Names[i], upperPart, upperName))
             continue;
         if (c.byDate && !datePasses(data, i, c))
             continue;
