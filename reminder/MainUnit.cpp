@@ -1,6 +1,7 @@
 #include "reminder/MainUnit.h"
 
 #include "database/OKunit.h"
+#include "database/SearchUnit.h"
 #include "database/Setup.h"
 #include "platform/Artwork.h"
 #include "platform/Desktop.h"
@@ -540,6 +541,7 @@ void TMainForm::FormKeyDown(int key)
     case Qt::Key_F2:
         FromReminder = 1;
         BaseForm->N12Click();
+        SearchForm->Button3->setEnabled(false);
         break;
     case Qt::Key_F3:
         BaseForm->N9Click();
