@@ -79,6 +79,8 @@ QFileDialog* makePictureOpenDialog(QWidget* parent, const QString& title, const 
     auto* preview = new PicturePreview(dialog);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
         grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    // The file list keeps the room it has without the preview.
+    dialog->resize(dialog->sizeHint().width() + PreviewSide + 40, dialog->sizeHint().height());
     QObject::connect(dialog, &QFileDialog::currentChanged, preview, &PicturePreview::showFile);
     return dialog;
 }

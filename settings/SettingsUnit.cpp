@@ -4,6 +4,7 @@
 #include "database/Windows.h"
 #include "platform/ColorChooser.h"
 #include "platform/Desktop.h"
+#include "platform/DialogKeys.h"
 #include "platform/ErrorBox.h"
 #include "platform/PictureDialog.h"
 #include "reminder/MainUnit.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,6 +124,17 @@ void TSettingsForm::connectRadio(QRadioButton* button, Action action)
     });
 }
 
+template <typename Action>
+QRadioButton* TSettingsForm::radio(QGroupBox* group, const char16_t* name, QRect geometry, const QString& text, Action action,
+                                   bool selected)
+{
+    auto* button = make<QRadioButton>(group, name, geometry, text);
+    button->setChecked(selected);  // the designed selection, before the action is attached
+    connectRadio(button, action);
+    growAboutCentre(button);
+    return button;
+}
+
 void TSettingsForm::connectButton(QPushButton* button, void (TSettingsForm::*action)())
 {
     connect(button, &QPushButton::clicked, this, [this, action] { storing(action); });
@@ -174,83 +185,64 @@ void TSettingsForm::buildAppearancePage()
     Edit1 = make<QLineEdit>(GroupBox2, u"Edit1", {12, 29, 25, 21});
     UpDown1 = make<TUpDown>(GroupBox2, u"UpDown1", {37, 29, 16, 21}, Edit1, 10, 30, 20);
     Label1 = makeLabel(GroupBox2, u"Label1", {60, 34}, u"пунктов"_s);
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { storing([this] { Edit1Change(); }); });
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { storing(&TSettingsForm::Edit1Change); });
 
     GroupBox3 = make<QGroupBox>(TabSheet1, u"GroupBox3", {128, 8, 113, 73}, u"Строки"_s);
     CheckBox1 = make<QCheckBox>(GroupBox3, u"CheckBox1", {10, 21, 87, 17}, u"Подчеркнуть"_s);
     CheckBox2 = make<QCheckBox>(GroupBox3, u"CheckBox2", {20, 47, 87, 17}, u"Прерывисто"_s);
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { storing([this] { CheckBox1Click(); }); });
-    connect(CheckBox2, &QCheckBox::toggled, this, [this] { storing([this] { CheckBox2Click(); }); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { storing(&TSettingsForm::CheckBox1Click); });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this] { storing(&TSettingsForm::CheckBox2Click); });
 
     GroupBox1 = make<QGroupBox>(TabSheet1, u"GroupBox1", {248, 8, 81, 137}, u"Вид панели"_s);
-    RadioButton1 = make<QRadioButton>(GroupBox1, u"RadioButton1", {10, 24, 65, 17}, u"Первый"_s);
-    RadioButton2 = make<QRadioButton>(GroupBox1, u"RadioButton2", {10, 52, 61, 17}, u"Второй"_s);
-    RadioButton3 = make<QRadioButton>(GroupBox1, u"RadioButton3", {10, 80, 61, 17}, u"Третий"_s);
-    RadioButton4 = make<QRadioButton>(GroupBox1, u"RadioButton4", {10, 108, 61, 17}, u"Пустой"_s);
-    RadioButton1->setChecked(true);
-    connectRadio(RadioButton1, &TSettingsForm::RadioButton1Click);
-    connectRadio(RadioButton2, &TSettingsForm::RadioButton2Click);
-    connectRadio(RadioButton3, &TSettingsForm::RadioButton3Click);
-    connectRadio(RadioButton4, &TSettingsForm::RadioButton4Click);
+    RadioButton1 = radio(GroupBox1, u"RadioButton1", {10, 24, 65, 17}, u"Первый"_s, &TSettingsForm::RadioButton1Click, true);
+    RadioButton2 = radio(GroupBox1, u"RadioButton2", {10, 52, 61, 17}, u"Второй"_s, &TSettingsForm::RadioButton2Click);
+    RadioButton3 = radio(GroupBox1, u"RadioButton3", {10, 80, 61, 17}, u"Третий"_s, &TSettingsForm::RadioButton3Click);
+    RadioButton4 = radio(GroupBox1, u"RadioButton4", {10, 108, 61, 17}, u"Пустой"_s, &TSettingsForm::RadioButton4Click);
 
     GroupBox6 = make<QGroupBox>(TabSheet1, u"GroupBox6", {8, 88, 233, 57}, u"Исчезновение окна при запуске"_s);
-    RadioButton8 = make<QRadioButton>(GroupBox6, u"RadioButton8", {16, 25, 41, 17}, u"Нет"_s);
-    RadioButton9 = make<QRadioButton>(GroupBox6, u"RadioButton9", {72, 25, 49, 17}, u"Есть"_s);
+    RadioButton8 = radio(GroupBox6, u"RadioButton8", {16, 25, 41, 17}, u"Нет"_s, &TSettingsForm::RadioButton8Click, true);
+    RadioButton9 = radio(GroupBox6, u"RadioButton9", {72, 25, 49, 17}, u"Есть"_s, &TSettingsForm::RadioButton9Click);
     Edit2 = make<QLineEdit>(GroupBox6, u"Edit2", {136, 22, 25, 21});
     UpDown2 = make<TUpDown>(GroupBox6, u"UpDown2", {161, 22, 16, 21}, Edit2, 1, 30, 5);
     Label3 = makeLabel(GroupBox6, u"Label3", {189, 25}, u"сек"_s);
-    RadioButton8->setChecked(true);
     Edit2->setEnabled(false);
     UpDown2->setEnabled(false);
-    connectRadio(RadioButton8, &TSettingsForm::RadioButton8Click);
-    connectRadio(RadioButton9, &TSettingsForm::RadioButton9Click);
-    connect(Edit2, &QLineEdit::textChanged, this, [this] { storing([this] { Edit2Change(); }); });
+    connect(Edit2, &QLineEdit::textChanged, this, [this] { storing(&TSettingsForm::Edit2Change); });
 
-    for (QWidget* control : std::initializer_list<QWidget*>{CheckBox1, CheckBox2, RadioButton1, RadioButton2, RadioButton3,
-                                                              RadioButton4, RadioButton8, RadioButton9})
-        growAboutCentre(control);
+    growAboutCentre(CheckBox1);
+    growAboutCentre(CheckBox2);
 }
 
 void TSettingsForm::buildFilesPage()
 {
     GroupBox4 = make<QGroupBox>(TabSheet2, u"GroupBox4", {8, 8, 321, 89}, u"Фон"_s);
     Label2 = make<QLabel>(GroupBox4, u"Label2", {8, 18, 305, 13});
-    RadioButton12 = make<QRadioButton>(GroupBox4, u"RadioButton12", {8, 40, 89, 17}, u"Отсутствует"_s);
+    RadioButton12 = radio(GroupBox4, u"RadioButton12", {8, 40, 89, 17}, u"Отсутствует"_s, &TSettingsForm::RadioButton12Click);
     Button1 = make<QPushButton>(GroupBox4, u"Button1", {250, 37, 65, 22}, u"Обзор"_s);
-    RadioButton5 = make<QRadioButton>(GroupBox4, u"RadioButton5", {8, 64, 73, 17}, u"По центру"_s);
-    RadioButton6 = make<QRadioButton>(GroupBox4, u"RadioButton6", {91, 64, 73, 17}, u"Растянуть"_s);
-    RadioButton7 = make<QRadioButton>(GroupBox4, u"RadioButton7", {174, 64, 65, 17}, u"Вписать"_s);
-    RadioButton5->setChecked(true);
-    connectRadio(RadioButton12, &TSettingsForm::RadioButton12Click);
-    connectRadio(RadioButton5, &TSettingsForm::RadioButton5Click);
-    connectRadio(RadioButton6, &TSettingsForm::RadioButton6Click);
-    connectRadio(RadioButton7, &TSettingsForm::RadioButton7Click);
+    RadioButton5 = radio(GroupBox4, u"RadioButton5", {8, 64, 73, 17}, u"По центру"_s, &TSettingsForm::RadioButton5Click, true);
+    RadioButton6 = radio(GroupBox4, u"RadioButton6", {91, 64, 73, 17}, u"Растянуть"_s, &TSettingsForm::RadioButton6Click);
+    RadioButton7 = radio(GroupBox4, u"RadioButton7", {174, 64, 65, 17}, u"Вписать"_s, &TSettingsForm::RadioButton7Click);
     connect(Button1, &QPushButton::clicked, this, &TSettingsForm::Button1Click);
 
     GroupBox7 = make<QGroupBox>(TabSheet2, u"GroupBox7", {8, 100, 321, 89}, u"Музыка при запуске"_s);
     Label4 = make<QLabel>(GroupBox7, u"Label4", {8, 18, 305, 13});
-    RadioButton10 = make<QRadioButton>(GroupBox7, u"RadioButton10", {8, 40, 73, 17}, u"Не играть"_s);
+    RadioButton10 = radio(GroupBox7, u"RadioButton10", {8, 40, 73, 17}, u"Не играть"_s, &TSettingsForm::RadioButton10Click, true);
     Button9 = make<QPushButton>(GroupBox7, u"Button9", {250, 37, 65, 22}, u"Обзор"_s);
-    RadioButton11 = make<QRadioButton>(GroupBox7, u"RadioButton11", {8, 64, 177, 17}, u"Играть, если осталось менее"_s);
     Edit3 = make<QLineEdit>(GroupBox7, u"Edit3", {186, 62, 25, 21});
     UpDown3 = make<TUpDown>(GroupBox7, u"UpDown3", {211, 62, 16, 21}, Edit3, 1, 30, 1);
     Label5 = makeLabel(GroupBox7, u"Label5", {237, 65}, u"дней"_s);
-    RadioButton10->setChecked(true);
-    setMusicControlsEnabled(false);
-    connectRadio(RadioButton10, &TSettingsForm::RadioButton10Click);
-    connectRadio(RadioButton11, &TSettingsForm::RadioButton11Click);
-    connect(Edit3, &QLineEdit::textChanged, this, [this] { storing([this] { Edit3Change(); }); });
-    connect(Button9, &QPushButton::clicked, this, &TSettingsForm::Button9Click);
-
-    for (QWidget* control : std::initializer_list<QWidget*>{RadioButton12, RadioButton5, RadioButton6, RadioButton7, RadioButton10})
-        growAboutCentre(control);
     // The long caption has the box, its arrows and "дней" right after it on its line: it grows to
     // the right and moves them along, which keeps the line inside its group.
+    RadioButton11 = make<QRadioButton>(GroupBox7, u"RadioButton11", {8, 64, 177, 17}, u"Играть, если осталось менее"_s);
+    connectRadio(RadioButton11, &TSettingsForm::RadioButton11Click);
     if (const int extra = RadioButton11->sizeHint().width() - RadioButton11->width(); extra > 0) {
         RadioButton11->resize(RadioButton11->width() + extra, RadioButton11->height());
         for (QWidget* control : std::initializer_list<QWidget*>{Edit3, UpDown3, Label5})
             control->move(control->x() + extra, control->y());
     }
+    setMusicControlsEnabled(false);
+    connect(Edit3, &QLineEdit::textChanged, this, [this] { storing(&TSettingsForm::Edit3Change); });
+    connect(Button9, &QPushButton::clicked, this, &TSettingsForm::Button9Click);
 }
 
 void TSettingsForm::buildColorsPage()
@@ -415,29 +407,43 @@ void TSettingsForm::RadioButton5Click() { backgroundModeClick(1); }
 void TSettingsForm::RadioButton6Click() { backgroundModeClick(2); }
 void TSettingsForm::RadioButton7Click() { backgroundModeClick(3); }
 
+void TSettingsForm::openFileDialog(QFileDialog*& dialog, const char16_t* name, QFileDialog* (*make)(QWidget*),
+                                   void (TSettingsForm::*confirmed)(const QString&))
+{
+    if (!dialog) {
+        dialog = make(this);
+        dialog->setObjectName(QString::fromUtf16(name));
+        connect(dialog, &QFileDialog::fileSelected, this, confirmed);
+    }
+    dialog->open();
+}
+
+bool TSettingsForm::takeFileName(const QString& fileName, QLabel* label, std::string& stored)
+{
+    std::optional<std::string> bytes = storableFileName(fileName);
+    if (!bytes) {
+        showErrorBox(unstorableFileNameText(fileName));
+        return false;
+    }
+    label->setText(fileName);
+    stored = std::move(*bytes);
+    return true;
+}
+
 void TSettingsForm::Button1Click()
 {
-    if (!OpenPictureDialog1) {
-        OpenPictureDialog1 = makePictureOpenDialog(this, u"Открыть файл для фона программы"_s,
-                                                   {u"Все рисунки *.jpg;*.jpeg;*.bmp;*.emf;*.wmf (*.jpg *.jpeg *.bmp *.emf *.wmf)"_s,
-                                                    u"JPEG Изображения (*.jpg *.jpeg)"_s,
-                                                    u"Растровые изображения BMP (*.bmp)"_s});
-        OpenPictureDialog1->setObjectName(u"OpenPictureDialog1"_s);
-        connect(OpenPictureDialog1, &QFileDialog::fileSelected, this, &TSettingsForm::OpenPictureDialog1CanClose);
-    }
-    OpenPictureDialog1->open();
+    openFileDialog(OpenPictureDialog1, u"OpenPictureDialog1", [](QWidget* parent) {
+        return makePictureOpenDialog(parent, u"Открыть файл для фона программы"_s,
+                                     {u"Все рисунки *.jpg;*.jpeg;*.bmp;*.emf;*.wmf (*.jpg *.jpeg *.bmp *.emf *.wmf)"_s,
+                                      u"JPEG Изображения (*.jpg *.jpeg)"_s, u"Растровые изображения BMP (*.bmp)"_s});
+    }, &TSettingsForm::OpenPictureDialog1CanClose);
 }
 
 void TSettingsForm::OpenPictureDialog1CanClose(const QString& fileName)
 {
-    const std::optional<std::string> stored = storableFileName(fileName);
-    if (!stored) {
-        showErrorBox(unstorableFileNameText(fileName));
-        return;
-    }
     storing([&] {
-        Label2->setText(fileName);
-        BaseData.BackgroundFile = *stored;
+        if (!takeFileName(fileName, Label2, BaseData.BackgroundFile))
+            return;
         QString error;
         if (!MainForm->loadBackground(&error)) {
             showErrorBox(error);
@@ -473,25 +479,17 @@ void TSettingsForm::Edit3Change()
 
 void TSettingsForm::Button9Click()
 {
-    if (!OpenDialog1) {
-        OpenDialog1 = makeOpenDialog(this, u"Открыть музыкальный файл"_s, {u"Музыкальные файлы (*.wav *.mp3 *.wma *.mid)"_s});
-        OpenDialog1->setObjectName(u"OpenDialog1"_s);
-        connect(OpenDialog1, &QFileDialog::fileSelected, this, &TSettingsForm::OpenDialog1CanClose);
-    }
-    OpenDialog1->open();
+    openFileDialog(OpenDialog1, u"OpenDialog1", [](QWidget* parent) {
+        return makeOpenDialog(parent, u"Открыть музыкальный файл"_s, {u"Музыкальные файлы (*.wav *.mp3 *.wma *.mid)"_s});
+    }, &TSettingsForm::OpenDialog1CanClose);
 }
 
 void TSettingsForm::OpenDialog1CanClose(const QString& fileName)
 {
-    const std::optional<std::string> stored = storableFileName(fileName);
-    if (!stored) {
-        showErrorBox(unstorableFileNameText(fileName));
-        return;
-    }
+    // Only the name is taken here: the music is opened when it is played.
     storing([&] {
-        Label4->setText(fileName);
-        BaseData.MusicFile = *stored;
-        QDir::setCurrent(QString::fromStdString(StartDir));
+        if (takeFileName(fileName, Label4, BaseData.MusicFile))
+            QDir::setCurrent(QString::fromStdString(StartDir));
     });
 }
 
@@ -547,16 +545,5 @@ void TSettingsForm::closeEvent(QCloseEvent* event)
 
 bool TSettingsForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Escape) {
-        close();
-        return true;
-    }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !qobject_cast<QPushButton*>(watched)) {
-        Button2->click();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    return handleDialogKey(this, Button2, watched, event) || QWidget::eventFilter(watched, event);
 }

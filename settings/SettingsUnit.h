@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <string>
 
 class QCheckBox;
 class QFileDialog;
@@ -113,6 +114,10 @@ private:
     void storing(Action&& action);
     template <typename Action>
     void connectRadio(QRadioButton* button, Action action);
+    // A radio button of a group, grown to its caption, whose action runs when it becomes selected.
+    template <typename Action>
+    QRadioButton* radio(QGroupBox* group, const char16_t* name, QRect geometry, const QString& text, Action action,
+                        bool selected = false);
     void connectButton(QPushButton* button, void (TSettingsForm::*action)());
 
     void Edit1Change();
@@ -139,6 +144,11 @@ private:
     void Button8Click();
     void Button10Click();
 
+    // Makes a file dialog at its first use and opens it; a confirmed file goes to `confirmed`.
+    void openFileDialog(QFileDialog*& dialog, const char16_t* name, QFileDialog* (*make)(QWidget*),
+                        void (TSettingsForm::*confirmed)(const QString&));
+    // Shows and stores a chosen file name; one the database file cannot keep is refused with a message.
+    bool takeFileName(const QString& fileName, QLabel* label, std::string& stored);
     void backgroundModeClick(int mode);
     void setMusicControlsEnabled(bool enabled);
     void redrawReminder();
