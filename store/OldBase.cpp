@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -35,21 +36,16 @@ bool appendOldRecords(std::string_view bytes, DataTypeV2& data)
     if (n == 0)
         return true;
 
-    const auto first = static_cast<size_t>(data.Count) + 1;
-    data.Count += n;
-    resizeRecords(data);
     for (int32_t k = 0; k < n; ++k) {
-        const auto index = first + static_cast<size_t>(k);
         // The first version kept its names as zero-padded fields and left stray zero bytes
         // inside them; only the other bytes make the name.
         const char* field = bytes.data() + NamesOffset + NameSize * static_cast<size_t>(k);
-        std::string& name = data.Names[index];
-        name.clear();
+        std::string name;
         for (size_t i = 0; i < NameSize; ++i)
             if (field[i] != '\0')
                 name += field[i];
-        data.Dates[index] = std::bit_cast<double>(littleEndian(raw + DatesOffset + 8 * static_cast<size_t>(k), 8));
-        data.YearKnown[index] = 1;
+        const double date = std::bit_cast<double>(littleEndian(raw + DatesOffset + 8 * static_cast<size_t>(k), 8));
+        appendRecord(data, std::move(name), date, true);
     }
     return true;
 }
