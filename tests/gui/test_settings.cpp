@@ -430,6 +430,14 @@ void TestSettings::musicChoiceEnablesItsControlsAndOnlyNamesTheFile()
     QCOMPARE(QDir::currentPath(), QString::fromStdString(StartDir));
     QVERIFY(run.errors.isEmpty());
 
+    // A name the database file cannot keep in Windows-1251 is refused, and the one before stays.
+    click(SettingsForm->Button9);
+    confirm(dialog, run.path(u"♫.mid"_s));
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors.first().contains(u"Windows-1251"), qPrintable(run.errors.first()));
+    QCOMPARE(SettingsForm->Label4->text(), tune);
+    QCOMPARE(cp1251ToUtf8(BaseData.MusicFile), tune.toStdString());
+
     click(SettingsForm->RadioButton10);
     QCOMPARE(BaseData.MusicDays, 0);
     QVERIFY(!SettingsForm->Button9->isEnabled() && !SettingsForm->Label4->isEnabled());
