@@ -1,6 +1,6 @@
 #include "store/OldBase.h"
 
-#include "store/FileIo.h"
+#include "store/FileRead.h"
 
 #include <bit>
 #include <cstdint>
@@ -53,8 +53,8 @@ bool appendOldRecords(std::string_view bytes, DataTypeV2& data)
 Result OldBaseImport(const std::string& path, DataTypeV2& data)
 {
     std::string bytes;
-    if (const int error = readFilePrefix(path, OldBaseSize, bytes); error != 0)
-        return Result::failure("Не удалось открыть файл «" + path + "»: " + systemErrorText(error));
+    if (const FileRead opened = readFileStart(path, OldBaseSize, bytes); !opened.read())
+        return opened.result;
     if (!appendOldRecords(bytes, data))
         return Result::failure("Файл «" + path + "» не является базой данных первой версии: в нём меньше "
                                + std::to_string(OldBaseSize) + " байт");

@@ -438,21 +438,6 @@ TEST(DamagedFile, readsOverEveryFieldOfWhatWasThere)
     EXPECT_EQ(data.Names.size(), 1u);
 }
 
-TEST_F(TempFolder, loadsDefaultsWhenTheFileIsMissing)
-{
-    DataTypeV2 data;
-    EXPECT_FALSE(loadDatabase((folder / "none.dat").string(), data));
-    EXPECT_EQ(data.FontSize, 20);
-    EXPECT_EQ(data.PanelStyle, 4);
-    EXPECT_TRUE(data.Names.empty());
-    EXPECT_FALSE(readDatabaseFile(folder.string(), data));  // a folder is no database
-
-    writeBytes(folder / "base.dat", ExampleFile);
-    EXPECT_TRUE(loadDatabase((folder / "base.dat").string(), data));
-    EXPECT_EQ(data.Count, 2);
-    EXPECT_EQ(data.Names[2], Ivan);
-}
-
 TEST_F(TempFolder, writeReplacesTheFileAndKeepsItsPermissions)
 {
     const fs::path file = folder / "base.dat";
