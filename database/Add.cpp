@@ -4,6 +4,7 @@
 #include "database/Setup.h"
 #include "database/Windows.h"
 #include "platform/Desktop.h"
+#include "platform/DialogKeys.h"
 #include "platform/ErrorBox.h"
 #include "reminder/MainUnit.h"
 #include "store/BaseData.h"
@@ -144,17 +145,5 @@ void TAddForm::closeEvent(QCloseEvent* event)
 
 bool TAddForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Escape) {
-        close();
-        return true;
-    }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        auto* button = qobject_cast<QPushButton*>(watched);
-        (button ? button : Button1)->click();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    return handleDialogKey(this, Button1, watched, event) || QWidget::eventFilter(watched, event);
 }

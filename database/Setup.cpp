@@ -246,7 +246,10 @@ void TBaseForm::N7Click()
     CellsWrite();
 }
 
-void TBaseForm::N8Click() {}
+void TBaseForm::N8Click()
+{
+    SettingsForm->openFromMenu();
+}
 
 void TBaseForm::N12Click()
 {
