@@ -8,6 +8,7 @@
 #include "store/Cp1251.h"
 #include "store/DatabaseFile.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -97,5 +98,10 @@ bool showActive(QWidget* window)
     window->show();
     window->raise();
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return waitActive(window);
+}
+
+bool waitActive(QWidget* window)
+{
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
 }

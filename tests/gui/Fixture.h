@@ -64,3 +64,8 @@ std::string databaseBytes(const DataTypeV2& data);
 
 // Shows the window, raises it and waits until it is the active window; false on timeout.
 bool showActive(QWidget* window);
+
+// Waits until the window itself has the keyboard. Qt counts a window as active while the window it
+// stays above (its transient parent) is, so QTest::qWaitForWindowActive returns too early for a
+// window just opened from the active one.
+bool waitActive(QWidget* window);
