@@ -33,9 +33,23 @@ QWidget* ownerOf(const QObject* window)
     return nullptr;
 }
 
+// The shown window that a disabled window waits for: the one it owns, or the one that one waits for.
+QWidget* waitedFor(const QWidget* owner)
+{
+    for (QWidget* window : {static_cast<QWidget*>(AddForm), static_cast<QWidget*>(ConfirmForm),
+                            static_cast<QWidget*>(BaseForm), static_cast<QWidget*>(AboutForm),
+                            static_cast<QWidget*>(SettingsForm), static_cast<QWidget*>(OKform),
+                            static_cast<QWidget*>(SearchForm)}) {
+        if (window && window->isVisible() && ownerOf(window) == owner)
+            return window->isEnabled() ? window : waitedFor(window);
+    }
+    return nullptr;
+}
+
 // Gives each window its owner as it is shown, whoever shows it and however often it is made anew.
 // The show event comes before the desktop is asked to map the window, so the desktop learns of
-// the owner in time.
+// the owner in time. A click on a disabled owner passes the keyboard on to the window it waits
+// for, which takes every key the owner would ignore.
 class OwnerKeeper : public QObject {
 public:
     using QObject::QObject;
@@ -43,6 +57,21 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::WindowActivate) {
+            const auto* window = qobject_cast<QWidget*>(watched);
+            if (window && window->isWindow() && !window->isEnabled())
+                if (QPointer<QWidget> waiting = waitedFor(window))
+                    QMetaObject::invokeMethod(
+                        this,
+                        [waiting] {
+                            if (waiting && waiting->isVisible()) {
+                                waiting->raise();
+                                waiting->activateWindow();
+                            }
+                        },
+                        Qt::QueuedConnection);
+            return false;
+        }
         if (event->type() != QEvent::Show)
             return false;
         QWidget* owner = ownerOf(watched);

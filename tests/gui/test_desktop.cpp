@@ -233,8 +233,13 @@ private slots:
         ProgramRun run(databaseBytes(testData(ThreeRecords)));
         QVERIFY(openDatabaseWindow());
         QVERIFY(ownedBy(BaseForm, MainForm));
+        // A click on the disabled reminder window hands the keyboard back to the database window.
+        MainForm->activateWindow();
+        QVERIFY(waitActive(BaseForm));
         press(Qt::Key_Insert);
         QVERIFY(ownedBy(AddForm, BaseForm));
+        MainForm->activateWindow();
+        QVERIFY(waitActive(AddForm));
         QTest::keyClick(AddForm->Edit1, Qt::Key_Escape);
         QVERIFY(waitActive(BaseForm));
         press(Qt::Key_Return);
