@@ -69,3 +69,12 @@ bool showActive(QWidget* window);
 // stays above (its transient parent) is, so QTest::qWaitForWindowActive returns too early for a
 // window just opened from the active one.
 bool waitActive(QWidget* window);
+
+// Opens the database window the way the reminder window's Enter does; false unless it takes the keyboard.
+bool openDatabaseWindow();
+
+// A key pressed in the widget that has the keyboard.
+void press(int key);
+
+// Typing as the keyboard does, one character at a time, whatever the alphabet.
+void type(QWidget* widget, const QString& text);

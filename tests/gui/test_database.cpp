@@ -57,25 +57,6 @@ QStringList nameColumn()
     return names;
 }
 
-// Opens the database window the way the reminder window's Enter does.
-bool openDatabaseWindow()
-{
-    MainForm->SpeedButton1Click();
-    return waitActive(BaseForm);
-}
-
-void press(int key)
-{
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
-}
-
-// Typing as the keyboard does, one character at a time, whatever the alphabet.
-void type(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 QPoint rowCentre(int r)
 {
     return BaseForm->StringGrid1->visualRect(BaseForm->StringGrid1->model()->index(r - 1, 0)).center();

@@ -62,23 +62,6 @@ public:
     }
 };
 
-bool openDatabaseWindow()
-{
-    MainForm->SpeedButton1Click();
-    return waitActive(BaseForm);
-}
-
-void press(int key)
-{
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
-}
-
-void type(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 // Russian: no Latin letters but in the words Russian keeps as they are, and Cyrillic ones in the rest.
 bool isRussian(QString text)
 {
