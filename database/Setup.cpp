@@ -48,11 +48,14 @@ public:
     {
         QTableView::scrollTo(model()->index(index.row(), 0), hint);
     }
+
+    // No search by typed letters: a letter must not move the row that Del and Enter act on.
+    void keyboardSearch(const QString&) override {}
 };
 }
 
 TBaseForm::TBaseForm(QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+    : QMainWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                               | Qt::MSWindowsFixedSizeDialogHint)
 {
     BaseForm = this;
@@ -296,9 +299,7 @@ void TBaseForm::OpenDialog1CanClose(const QString& fileName)
 
 void TBaseForm::N17Click()
 {
-    QString error;
-    if (!openHelp(&error))
-        showErrorBox(error);
+    showHelp();
 }
 
 void TBaseForm::Esc1Click()

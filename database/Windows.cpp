@@ -6,13 +6,87 @@
 #include "database/OKunit.h"
 #include "database/SearchUnit.h"
 #include "database/Setup.h"
+#include "platform/HelpViewer.h"
 #include "reminder/MainUnit.h"
 #include "settings/SettingsUnit.h"
 #include "store/BaseData.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// The window a window was opened from, which it must stay above: the desktop keeps a transient
+// window over its owner, so a click on the disabled owner cannot bury it. The record editor and the
+// delete confirmation belong to the database window they disable; every other window is opened,
+// directly or through the database window, while the reminder window is disabled.
+QWidget* ownerOf(const QObject* window)
+{
+    if (window == AddForm || window == ConfirmForm)
+        return BaseForm;
+    if (window == BaseForm || window == AboutForm || window == SettingsForm || window == OKform || window == SearchForm)
+        return MainForm;
+    return nullptr;
+}
+
+// The shown window that a disabled window waits for: the one it owns, or the one that one waits for.
+QWidget* waitedFor(const QWidget* owner)
+{
+    for (QWidget* window : {static_cast<QWidget*>(AddForm), static_cast<QWidget*>(ConfirmForm),
+                            static_cast<QWidget*>(BaseForm), static_cast<QWidget*>(AboutForm),
+                            static_cast<QWidget*>(SettingsForm), static_cast<QWidget*>(OKform),
+                            static_cast<QWidget*>(SearchForm)}) {
+        if (window && window->isVisible() && ownerOf(window) == owner)
+            return window->isEnabled() ? window : waitedFor(window);
+    }
+    return nullptr;
+}
+
+// Gives each window its owner as it is shown, whoever shows it and however often it is made anew.
+// The show event comes before the desktop is asked to map the window, so the desktop learns of
+// the owner in time. A click on a disabled owner passes the keyboard on to the window it waits
+// for, which takes every key the owner would ignore.
+class OwnerKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate) {
+            const auto* window = qobject_cast<QWidget*>(watched);
+            if (window && window->isWindow() && !window->isEnabled())
+                if (QPointer<QWidget> waiting = waitedFor(window))
+                    QMetaObject::invokeMethod(
+                        this,
+                        [waiting] {
+                            if (waiting && waiting->isVisible()) {
+                                waiting->raise();
+                                waiting->activateWindow();
+                            }
+                        },
+                        Qt::QueuedConnection);
+            return false;
+        }
+        if (event->type() != QEvent::Show)
+            return false;
+        QWidget* owner = ownerOf(watched);
+        if (!owner)
+            return false;
+        QWindow* handle = static_cast<QWidget*>(watched)->windowHandle();
+        if (handle && owner->winId())
+            handle->setTransientParent(owner->windowHandle());
+        return false;
+    }
+};
+
+QPointer<OwnerKeeper> ownerKeeper;
+
+}
 
 void createWindows()
 {
@@ -30,6 +104,11 @@ void createWindows()
     new TOKform;
     new TSearchForm;
     new TConfirmForm;
+
+    if (!ownerKeeper) {
+        ownerKeeper = new OwnerKeeper(qApp);
+        qApp->installEventFilter(ownerKeeper);
+    }
 }
 
 template <typename Window>
@@ -49,11 +128,13 @@ void destroyWindows()
     destroy(AddForm);
     destroy(BaseForm);
     destroy(MainForm);
+    destroyHelpViewer();
+    delete ownerKeeper;
 }
 
 void centreOnScreen(QWidget* window)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = QApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();

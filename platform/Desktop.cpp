@@ -1,5 +1,7 @@
 #include "platform/Desktop.h"
 
+#include "platform/Translations.h"
+
 #include <QApplication>
 #include <QStyleHints>
 
@@ -34,7 +36,8 @@ int32_t valueFromColor(const QColor& color)
 
 void setupApplication()
 {
+    // No display name: the desktop would add it to every title bar after the window's own caption.
     QApplication::setApplicationName(QStringLiteral("Kalvena"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kalvena"));
+    installRussianTexts();
     installFontSubstitutions();
 }

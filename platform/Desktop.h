@@ -23,5 +23,5 @@ inline constexpr int HintDisplayMs = 5000;
 inline constexpr Qt::WindowFlags FixedDialogFlags =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
 
-// Application name, display name and hint time; every window assumes them.
+// Application name, Qt's texts in Russian and the font substitutes; every window assumes them.
 void setupApplication();

@@ -22,7 +22,7 @@ void showErrorBox(const QString& text)
         errorHandler(shown);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), shown, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), shown, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
 }

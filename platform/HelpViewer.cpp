@@ -1,56 +1,108 @@
 #include "platform/HelpViewer.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
-#include <QUrl>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace {
+QPointer<HelpViewer> viewer;
+}
 
-const QString helpFileName = QStringLiteral("kalvena.html");
-
-QStringList helpCandidates(const QString& programDir)
+QUrl helpDocumentUrl()
 {
-    const QDir dir(programDir);
-    return {
-        dir.filePath(QStringLiteral("help/") + helpFileName),
-        dir.filePath(QStringLiteral("../share/kalvena/help/") + helpFileName),
+    return QUrl(u"qrc:/help/kalvena.html"_s);
+}
+
+HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(u"HelpViewer"_s);
+    setWindowTitle(u"Справка"_s);
+
+    Browser = new QTextBrowser(this);
+    Browser->setObjectName(u"Browser"_s);
+    // Addresses outside the document (a web page) go to the desktop's browser; our own pages and
+    // their anchors stay here.
+    Browser->setOpenExternalLinks(true);
+
+    const auto button = [this](QPushButton*& field, const QString& name, const QString& text) {
+        field = new QPushButton(text, this);
+        field->setObjectName(name);
+        field->setAutoDefault(false);
+        field->setFocusPolicy(Qt::TabFocus);
     };
-}
+    button(BackButton, u"BackButton"_s, u"Назад"_s);
+    button(ForwardButton, u"ForwardButton"_s, u"Вперёд"_s);
+    button(ContentsButton, u"ContentsButton"_s, u"Содержание"_s);
+    BackButton->setToolTip(u"Назад (Alt+Стрелка влево)"_s);
+    ForwardButton->setToolTip(u"Вперёд (Alt+Стрелка вправо)"_s);
+    BackButton->setEnabled(false);
+    ForwardButton->setEnabled(false);
+    connect(BackButton, &QPushButton::clicked, Browser, &QTextBrowser::backward);
+    connect(ForwardButton, &QPushButton::clicked, Browser, &QTextBrowser::forward);
+    connect(ContentsButton, &QPushButton::clicked, this, &HelpViewer::showContents);
+    connect(Browser, &QTextBrowser::backwardAvailable, BackButton, &QPushButton::setEnabled);
+    connect(Browser, &QTextBrowser::forwardAvailable, ForwardButton, &QPushButton::setEnabled);
 
-}
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BackButton);
+    buttons->addWidget(ForwardButton);
+    buttons->addWidget(ContentsButton);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(buttons);
+    layout->addWidget(Browser);
 
-QString findHelpDocument(const QString& programDir)
-{
-    for (const QString& candidate : helpCandidates(programDir)) {
-        const QFileInfo info(candidate);
-        if (info.isFile())
-            return info.canonicalFilePath();
+    Browser->setSource(helpDocumentUrl());
+    resize(820, 640);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        resize(size().boundedTo(area.size()));
+        move(area.center() - rect().center());
     }
-    return {};
 }
 
-bool openHelpDocument(const QString& programDir, QString* error)
+void HelpViewer::showContents()
 {
-    const QString document = findHelpDocument(programDir);
-    if (document.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("Не удалось открыть справку: файл «%1» не найден ни в «%2», ни в «%3»")
-                         .arg(helpFileName, QDir::toNativeSeparators(QDir::cleanPath(programDir + QStringLiteral("/help"))),
-                              QDir::toNativeSeparators(QDir::cleanPath(programDir + QStringLiteral("/../share/kalvena/help"))));
-        return false;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(document))) {
-        if (error)
-            *error = QStringLiteral("Не удалось открыть справку: на этом рабочем столе нет программы для просмотра «%1»")
-                         .arg(QDir::toNativeSeparators(document));
-        return false;
-    }
-    return true;
+    if (Browser->source() != helpDocumentUrl())
+        Browser->setSource(helpDocumentUrl());
+    Browser->verticalScrollBar()->setValue(0);
+    show();
+    raise();
+    activateWindow();
+    Browser->setFocus();
 }
 
-bool openHelp(QString* error)
+void HelpViewer::keyPressEvent(QKeyEvent* event)
 {
-    return openHelpDocument(QCoreApplication::applicationDirPath(), error);
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void showHelp()
+{
+    if (!viewer)
+        viewer = new HelpViewer;
+    viewer->showContents();
+}
+
+HelpViewer* helpViewer()
+{
+    return viewer;
+}
+
+void destroyHelpViewer()
+{
+    delete viewer;
 }

@@ -1,14 +1,39 @@
 #pragma once
 
-#include <QString>
+#include <QUrl>
+#include <QWidget>
 
-// The help document of a program kept in programDir: "help/kalvena.html" beside it (the build
-// folder), else "../share/kalvena/help/kalvena.html" (an installed program). Empty when neither exists.
-QString findHelpDocument(const QString& programDir);
+class QPushButton;
+class QTextBrowser;
 
-// Opens the help document of the program in programDir in the desktop's viewer. False, with a
-// Russian message in *error, when the document is missing or the desktop cannot show it.
-bool openHelpDocument(const QString& programDir, QString* error);
+// The help window: our Russian help document, its links and pictures, in a browser of the program's
+// own, so that help works on every desktop, with or without an HTML viewer. The document and its
+// pictures are compiled into the program.
+class HelpViewer : public QWidget {
+    Q_OBJECT
+public:
+    explicit HelpViewer(QWidget* parent = nullptr);
 
-// The same for the running program.
-bool openHelp(QString* error);
+    // Shows the document at its opening page, brought to the front.
+    void showContents();
+
+    QTextBrowser* Browser = nullptr;
+    QPushButton* BackButton = nullptr;
+    QPushButton* ForwardButton = nullptr;
+    QPushButton* ContentsButton = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Where the help document lies inside the program.
+QUrl helpDocumentUrl();
+
+// Opens the help window at the contents, making it at the first call.
+void showHelp();
+
+// The help window, while one exists.
+HelpViewer* helpViewer();
+
+// Deletes the help window, if there is one: the windows of a run end together.
+void destroyHelpViewer();

@@ -32,11 +32,10 @@ QString openFailedText(const QString& path)
 
 QString tooLargeText(const QString& path, qint64 width, qint64 height)
 {
-    return QStringLiteral("Рисунок «%1» слишком велик (%2 × %3 точек, не более %4 по стороне)")
-        .arg(shownName(path))
-        .arg(width)
-        .arg(height)
-        .arg(MaxPictureSide);
+    const QString limit = width > MaxPictureSide || height > MaxPictureSide
+                              ? QStringLiteral("не более %1 по стороне").arg(MaxPictureSide)
+                              : QStringLiteral("не более %1 миллионов точек").arg(MaxPicturePixels / (1024 * 1024));
+    return QStringLiteral("Рисунок «%1» слишком велик (%2 × %3 точек, %4)").arg(shownName(path)).arg(width).arg(height).arg(limit);
 }
 
 QString noMemoryText(const QString& path, qint64 width, qint64 height)
@@ -44,9 +43,14 @@ QString noMemoryText(const QString& path, qint64 width, qint64 height)
     return QStringLiteral("Не хватает памяти для рисунка «%1» (%2 × %3 точек)").arg(shownName(path)).arg(width).arg(height);
 }
 
+QString damagedJpegText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Файл «%1» повреждён или не является рисунком JPEG: %2").arg(shownName(path), reason);
+}
+
 bool tooLarge(qint64 width, qint64 height)
 {
-    return width > MaxPictureSide || height > MaxPictureSide;
+    return width > MaxPictureSide || height > MaxPictureSide || width * height > MaxPicturePixels;
 }
 
 struct JpegErrorManager
@@ -71,12 +75,14 @@ enum class JpegStop
     TooLarge,
     NoMemory,
     Truncated,
+    TooManyScans,
 };
 
 struct JpegJob
 {
     jpeg_decompress_struct cinfo{};
     JpegErrorManager err{};
+    jpeg_progress_mgr progress{};
     JpegSource source{};
     bool created = false;
     JpegStop stop = JpegStop::Failed;
@@ -92,8 +98,59 @@ void jpegErrorExit(j_common_ptr cinfo)
     std::longjmp(err->jump, 1);
 }
 
+// The user reads a short Russian reason; the library's own words are kept for standard error.
+QString jpegFailureReason(int code)
+{
+    switch (code) {
+    case JERR_NO_SOI:
+        return QStringLiteral("в начале файла нет признака рисунка JPEG");
+    case JERR_INPUT_EMPTY:
+        return QStringLiteral("файл пуст");
+    case JERR_INPUT_EOF:
+        return QStringLiteral("файл обрывается раньше конца рисунка");
+    case JERR_FILE_READ:
+        return QStringLiteral("ошибка чтения файла");
+    case JERR_ARITH_NOTIMPL:
+    case JERR_BAD_PRECISION:
+    case JERR_CCIR601_NOTIMPL:
+    case JERR_COMPONENT_COUNT:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_FRACT_SAMPLE_NOTIMPL:
+    case JERR_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_EMPTY_IMAGE:
+        return QStringLiteral("такой вид рисунка JPEG не поддерживается");
+    default:
+        return QStringLiteral("данные рисунка испорчены");
+    }
+}
+
+bool isMemoryFailure(int code)
+{
+    // Without a backing store, a need above max_memory_to_use is reported as a missing one.
+    return code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE;
+}
+
+bool isSizeFailure(int code)
+{
+    return code == JERR_IMAGE_TOO_BIG || code == JERR_WIDTH_OVERFLOW;
+}
+
 void jpegSilentMessage(j_common_ptr)
 {
+}
+
+// Called between rows of every pass, so also between the scans of a progressive picture: a file of
+// thousands of scans would otherwise keep the start-up busy for minutes.
+void jpegProgress(j_common_ptr cinfo)
+{
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompress->input_scan_number <= MaxJpegScans)
+        return;
+    auto* job = static_cast<JpegJob*>(cinfo->client_data);
+    job->stop = JpegStop::TooManyScans;
+    std::longjmp(job->err.jump, 1);
 }
 
 void jpegInitSource(j_decompress_ptr)
@@ -168,6 +225,10 @@ bool runJpegDecoder(JpegJob* job)
 
     jpeg_create_decompress(cinfo);
     job->created = true;
+    cinfo->client_data = job;
+    cinfo->mem->max_memory_to_use = MaxJpegMemory;
+    job->progress.progress_monitor = jpegProgress;
+    cinfo->progress = &job->progress;
     job->source.pub.init_source = jpegInitSource;
     job->source.pub.fill_input_buffer = jpegFillInputBuffer;
     job->source.pub.skip_input_data = jpegSkipInputData;
@@ -220,11 +281,23 @@ QImage loadJpeg(const QString& path, QFile* file, QString* error)
     auto job = std::make_unique<JpegJob>();
     job->source.file = file;
     const bool ok = runJpegDecoder(job.get());
+    if (job->width == 0 && job->height == 0) {
+        job->width = job->cinfo.image_width;
+        job->height = job->cinfo.image_height;
+    }
     if (job->created)
         jpeg_destroy_decompress(&job->cinfo);
     if (ok)
         return std::move(job->image);
 
+    const int code = job->err.pub.msg_code;
+    if (job->stop == JpegStop::Failed) {
+        qWarning("%s: %s", qPrintable(shownName(path)), job->err.message);
+        if (isMemoryFailure(code))
+            job->stop = JpegStop::NoMemory;
+        else if (isSizeFailure(code))
+            job->stop = JpegStop::TooLarge;
+    }
     switch (job->stop) {
     case JpegStop::TooLarge:
         setError(error, tooLargeText(path, job->width, job->height));
@@ -233,12 +306,15 @@ QImage loadJpeg(const QString& path, QFile* file, QString* error)
         setError(error, noMemoryText(path, job->width, job->height));
         break;
     case JpegStop::Truncated:
-        setError(error, QStringLiteral("Файл «%1» повреждён или не является рисунком JPEG: файл обрывается раньше конца рисунка")
-                            .arg(shownName(path)));
+        setError(error, damagedJpegText(path, jpegFailureReason(JERR_INPUT_EOF)));
+        break;
+    case JpegStop::TooManyScans:
+        setError(error, QStringLiteral("Рисунок «%1» состоит из слишком многих проходов (больше %2): такой файл JPEG не показывается")
+                            .arg(shownName(path))
+                            .arg(MaxJpegScans));
         break;
     case JpegStop::Failed:
-        setError(error, QStringLiteral("Файл «%1» повреждён или не является рисунком JPEG: %2")
-                            .arg(shownName(path), QString::fromLatin1(job->err.message)));
+        setError(error, damagedJpegText(path, jpegFailureReason(code)));
         break;
     }
     return {};
@@ -249,12 +325,24 @@ QImage loadWithQt(const QString& path, QFile* file, const char* format, const QS
     QImageReader reader(file, format);
     reader.setAutoDetectImageFormat(false);
     // Enough for the largest picture we accept, whatever Qt's own default.
-    reader.setAllocationLimit(static_cast<int>(qint64(MaxPictureSide) * MaxPictureSide * 4 / (1024 * 1024)));
+    reader.setAllocationLimit(static_cast<int>(MaxPicturePixels * 4 / (1024 * 1024)));
 
     const auto damaged = [&] {
         QString text = QStringLiteral("Файл «%1» повреждён или не является %2").arg(shownName(path), kind);
-        if (reader.error() != QImageReader::UnknownError)
-            text += QStringLiteral(": ") + reader.errorString();
+        // Qt's own reason is English; the user reads ours.
+        switch (reader.error()) {
+        case QImageReader::DeviceError:
+            text += QStringLiteral(": ошибка чтения файла");
+            break;
+        case QImageReader::UnsupportedFormatError:
+            text += QStringLiteral(": формат рисунка не распознан");
+            break;
+        case QImageReader::InvalidDataError:
+            text += QStringLiteral(": данные рисунка испорчены");
+            break;
+        default:
+            break;
+        }
         setError(error, text);
         return QImage();
     };

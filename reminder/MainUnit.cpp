@@ -6,6 +6,7 @@
 #include "platform/Artwork.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
+#include "platform/Hint.h"
 #include "platform/PictureLoader.h"
 #include "reminder/Controls.h"
 #include "reminder/RowMetrics.h"
@@ -27,7 +28,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
-#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -476,7 +476,7 @@ void TMainForm::PaintBox1MouseMove(int y)
         return;
     const int h = rowUnderY(y, RowHeight, TopRow);
     if (h != HoverRow)
-        QToolTip::hideText();
+        withdrawHint();
     HoverRow = h;
     if (const std::optional<std::string> hint = hoverHint(BirthArray, h, todaySerial()))
         Hint = QString::fromStdString(*hint);

@@ -1,5 +1,6 @@
 #include "tests/gui/Fixture.h"
 
+#include "database/Setup.h"
 #include "database/Windows.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
@@ -8,6 +9,7 @@
 #include "store/Cp1251.h"
 #include "store/DatabaseFile.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -100,5 +102,27 @@ bool showActive(QWidget* window)
     window->show();
     window->raise();
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return waitActive(window);
+}
+
+bool waitActive(QWidget* window)
+{
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+bool openDatabaseWindow()
+{
+    MainForm->SpeedButton1Click();
+    return waitActive(BaseForm);
+}
+
+void press(int key)
+{
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+}
+
+void type(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }

@@ -67,3 +67,17 @@ std::string databaseBytes(const DataTypeV2& data);
 
 // Shows the window, raises it and waits until it is the active window; false on timeout.
 bool showActive(QWidget* window);
+
+// Waits until the window itself has the keyboard. Qt counts a window as active while the window it
+// stays above (its transient parent) is, so QTest::qWaitForWindowActive returns too early for a
+// window just opened from the active one.
+bool waitActive(QWidget* window);
+
+// Opens the database window the way the reminder window's Enter does; false unless it takes the keyboard.
+bool openDatabaseWindow();
+
+// A key pressed in the widget that has the keyboard.
+void press(int key);
+
+// Typing as the keyboard does, one character at a time, whatever the alphabet.
+void type(QWidget* widget, const QString& text);

@@ -5,6 +5,7 @@
 #include "database/ConfirmUnit.h"
 #include "database/OKunit.h"
 #include "database/Setup.h"
+#include "platform/HelpViewer.h"
 #include "reminder/MainUnit.h"
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QTest>
 #include <QtEndian>
 #include <cmath>
@@ -52,25 +54,6 @@ QStringList nameColumn()
     for (int r = 1; r < BaseForm->rowCount(); ++r)
         names << cell(r, 0);
     return names;
-}
-
-// Opens the database window the way the reminder window's Enter does.
-bool openDatabaseWindow()
-{
-    MainForm->SpeedButton1Click();
-    return QTest::qWaitForWindowActive(BaseForm);
-}
-
-void press(int key)
-{
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
-}
-
-// Typing as the keyboard does, one character at a time, whatever the alphabet.
-void type(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 QPoint rowCentre(int r)
@@ -326,7 +309,7 @@ private slots:
         press(Qt::Key_Delete);
         QVERIFY(ConfirmForm->isVisible());
         QVERIFY(!BaseForm->isEnabled());
-        QVERIFY(QTest::qWaitForWindowActive(ConfirmForm));
+        QVERIFY(waitActive(ConfirmForm));
         press(Qt::Key_Return);
 
         QVERIFY(!ConfirmForm->isVisible());
@@ -357,7 +340,7 @@ private slots:
         ProgramRun run(databaseBytes(testData(ThreeRecords)));
         QVERIFY(openDatabaseWindow());
         press(Qt::Key_Delete);
-        QVERIFY(QTest::qWaitForWindowActive(ConfirmForm));
+        QVERIFY(waitActive(ConfirmForm));
         if (byEsc)
             press(Qt::Key_Escape);
         else
@@ -482,7 +465,7 @@ private slots:
         BaseForm->selectRow(3);
         BaseForm->N5->trigger();
         QVERIFY(!BaseForm->isVisible());
-        QVERIFY(QTest::qWaitForWindowActive(AboutForm));
+        QVERIFY(waitActive(AboutForm));
         press(Qt::Key_Escape);
         QVERIFY(!AboutForm->isVisible());
         QVERIFY(BaseForm->isVisible());
@@ -490,13 +473,18 @@ private slots:
         QVERIFY(!MainForm->isEnabled());
     }
 
-    void helpThatCannotOpenIsReported()
+    // Help needs nothing of the desktop: it opens in a window of the program's own.
+    void helpOpensInAWindowOfItsOwn()
     {
         ProgramRun run(databaseBytes(testData({})));
         QVERIFY(openDatabaseWindow());
         BaseForm->N17->trigger();
-        QCOMPARE(run.errors.size(), 1);
-        QVERIFY(run.errors[0].contains(u"справк"_s));
+        QVERIFY(helpViewer());
+        QVERIFY(QTest::qWaitForWindowExposed(helpViewer()));
+        QCOMPARE(helpViewer()->Browser->source(), helpDocumentUrl());
+        QVERIFY(helpViewer()->Browser->toPlainText().contains(u"Окно «База данных»"_s));
+        QVERIFY(run.errors.isEmpty());
+        QVERIFY(BaseForm->isVisible());
     }
 
     // A whole session through the keys: the reminder window follows the changes once the database
@@ -512,16 +500,16 @@ private slots:
             AddForm->DateTimePicker1->setDate(date);
             AddForm->CheckBox1->setChecked(yearUnknown);
             QTest::keyClick(AddForm->Edit1, Qt::Key_Enter);
-            return QTest::qWaitForWindowActive(BaseForm);
+            return waitActive(BaseForm);
         };
         QVERIFY(add(u"Борис"_s, QDate(1975, 3, 16), false));
         QVERIFY(add(u"Анна"_s, QDate(1980, 3, 20), true));
 
         BaseForm->selectRow(1);
         press(Qt::Key_Delete);
-        QVERIFY(QTest::qWaitForWindowActive(ConfirmForm));
+        QVERIFY(waitActive(ConfirmForm));
         press(Qt::Key_Return);
-        QVERIFY(QTest::qWaitForWindowActive(BaseForm));
+        QVERIFY(waitActive(BaseForm));
         press(Qt::Key_F5);
         QCOMPARE(nameColumn(), QStringList({u"Анна"_s, u"Борис"_s}));
 
@@ -583,7 +571,7 @@ private slots:
         ProgramRun run(std::nullopt, TestNow,
                        {{u"Kalvena.dat"_s, oldDatabase({{anna, 29285.5}, {QByteArray("Ivan"), -100.0}})}});
         MainForm->SpeedButton1Click();
-        QVERIFY(QTest::qWaitForWindowActive(OKform));
+        QVERIFY(waitActive(OKform));
         press(Qt::Key_Return);
 
         QVERIFY(BaseForm->isVisible());

@@ -101,7 +101,7 @@ private slots:
         QVERIFY(!FirstAccess);
         MainForm->SpeedButton1Click();
         QVERIFY(!OKform->isVisible());
-        QVERIFY(QTest::qWaitForWindowActive(BaseForm));
+        QVERIFY(waitActive(BaseForm));
         QTest::keyClick(BaseForm->StringGrid1, Qt::Key_Insert);
         QVERIFY(AddForm && AddForm->isVisible());
         AddForm->Edit1->setText(u"Анна"_s);

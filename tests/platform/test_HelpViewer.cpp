@@ -1,54 +1,49 @@
 #include "platform/HelpViewer.h"
 
-#include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QUrl>
+#include <QImage>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
+// The address of every picture the document shows.
+QStringList pictureNames(const QTextDocument* document)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture");
+    QStringList names;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                names << it.fragment().charFormat().toImageFormat().name();
+    return names;
 }
 
 }
-
-// Stands in for the desktop's viewer so that no browser is started by the tests.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 class HelpViewerTest : public QObject
 {
     Q_OBJECT
 
-    const QString programDir = QStringLiteral(KALVENA_PROGRAM_DIR);
-
 private slots:
-    void shouldLieBesideTheBuiltProgramAndExplainEveryKey()
-    {
-        const QString document = findHelpDocument(programDir);
-        QCOMPARE(document, QFileInfo(programDir + u"/help/kalvena.html"_s).canonicalFilePath());
+    void cleanup() { destroyHelpViewer(); }
 
-        QFile file(document);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(file.readAll());
-        QVERIFY(text.contains(u"<html lang=\"ru\""_s));
+    void shouldShowTheRussianDocumentAtItsContents()
+    {
+        showHelp();
+        HelpViewer* viewer = helpViewer();
+        QVERIFY(viewer);
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QCOMPARE(viewer->windowTitle(), u"Справка"_s);
+        QCOMPARE(viewer->Browser->source(), helpDocumentUrl());
+        QCOMPARE(viewer->Browser->verticalScrollBar()->value(), 0);
+
+        const QString text = viewer->Browser->toPlainText();
+        QVERIFY(text.startsWith(u"Kalvena"_s));
         const QStringList keys = {u"Enter"_s, u"Esc"_s, u"Page Up"_s, u"Page Down"_s, u"Home"_s, u"End"_s, u"F1"_s,
                                   u"F2"_s, u"F3"_s, u"F5"_s, u"F6"_s, u"Ins"_s, u"Del"_s, u"Kalvena Database v2.dat"_s,
                                   u"Kalvena.dat"_s};
@@ -56,45 +51,46 @@ private slots:
             QVERIFY2(text.contains(key), qPrintable(key));
     }
 
-    void shouldFindTheInstalledDocumentAndPreferTheOneBesideTheProgram()
+    void shouldShowEveryPictureOfTheDocument()
     {
-        QTemporaryDir root;
-        const QString installed = root.filePath(u"share/kalvena/help/kalvena.html"_s);
-        writeFile(installed, "<html></html>");
-        QDir().mkpath(root.filePath(u"bin"_s));
-        QCOMPARE(findHelpDocument(root.filePath(u"bin"_s)), QFileInfo(installed).canonicalFilePath());
-
-        const QString beside = root.filePath(u"bin/help/kalvena.html"_s);
-        writeFile(beside, "<html></html>");
-        QCOMPARE(findHelpDocument(root.filePath(u"bin"_s)), QFileInfo(beside).canonicalFilePath());
+        showHelp();
+        const QTextBrowser* browser = helpViewer()->Browser;
+        const QStringList names = pictureNames(browser->document());
+        QVERIFY(names.size() >= 9);
+        for (const QString& name : names) {
+            const QVariant resource = browser->document()->resource(QTextDocument::ImageResource, QUrl(name));
+            const QImage picture = resource.userType() == QMetaType::QByteArray ? QImage::fromData(resource.toByteArray())
+                                                                                 : resource.value<QImage>();
+            QVERIFY2(!picture.isNull(), qPrintable(name));
+        }
     }
 
-    void shouldOpenTheDocumentInTheDesktopViewer()
+    // A link jumps inside the document; "Назад" returns, "Содержание" goes to the top; Esc closes.
+    void shouldFollowLinksAndComeBack()
     {
-        UrlRecorder viewer;
-        QDesktopServices::setUrlHandler(u"file"_s, &viewer, "open");
-        QString error;
-        const bool opened = openHelpDocument(programDir, &error);
-        QDesktopServices::unsetUrlHandler(u"file"_s);
+        showHelp();
+        HelpViewer* viewer = helpViewer();
+        QVERIFY(QTest::qWaitForWindowActive(viewer));
+        QTextBrowser* browser = viewer->Browser;
+        QVERIFY(!viewer->BackButton->isEnabled());
 
-        QVERIFY2(opened, qPrintable(error));
-        QCOMPARE(viewer.opened, QList{QUrl::fromLocalFile(findHelpDocument(programDir))});
-    }
+        // Tab picks the first link of the contents, Enter follows it.
+        QTest::keyClick(browser, Qt::Key_Tab);
+        QTest::keyClick(browser, Qt::Key_Return);
+        QCOMPARE(browser->source().fragment(), u"start"_s);
+        QTRY_VERIFY(browser->verticalScrollBar()->value() > 0);
+        QVERIFY(viewer->BackButton->isEnabled());
 
-    void shouldSayWhereItLookedWhenTheDocumentIsMissing()
-    {
-        QTemporaryDir empty;
-        UrlRecorder viewer;
-        QDesktopServices::setUrlHandler(u"file"_s, &viewer, "open");
-        QString error;
-        const bool opened = openHelpDocument(empty.path(), &error);
-        QDesktopServices::unsetUrlHandler(u"file"_s);
+        QTest::mouseClick(viewer->BackButton, Qt::LeftButton);
+        QCOMPARE(browser->source(), helpDocumentUrl());
+        QVERIFY(viewer->ForwardButton->isEnabled());
 
-        QVERIFY(!opened);
-        QVERIFY(viewer.opened.isEmpty());
-        QVERIFY2(error.startsWith(u"Не удалось открыть справку: "_s), qPrintable(error));
-        QVERIFY2(error.contains(QDir::toNativeSeparators(empty.path() + u"/help"_s)), qPrintable(error));
-        QVERIFY(!error.endsWith(u'.'));
+        browser->verticalScrollBar()->setValue(browser->verticalScrollBar()->maximum());
+        QTest::mouseClick(viewer->ContentsButton, Qt::LeftButton);
+        QCOMPARE(browser->verticalScrollBar()->value(), 0);
+
+        QTest::keyClick(browser, Qt::Key_Escape);
+        QVERIFY(!viewer->isVisible());
     }
 };
 

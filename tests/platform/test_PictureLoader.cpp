@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <cstdio>
@@ -22,7 +23,30 @@ enum class JpegKind
     Progressive,
     Gray,
     AdobeCmyk,
+    ProgressiveCmyk,
+    EveryBitItsOwnScan,
 };
+
+// The longest progression a writer may choose: every coefficient of every component in a scan of
+// its own, then refined one bit per scan. 64 x 11 scans for each of the three components.
+std::vector<jpeg_scan_info> longestProgression()
+{
+    constexpr int lowestBit = 10;
+    std::vector<jpeg_scan_info> scans;
+    for (int component = 0; component < 3; ++component)
+        for (int coefficient = 0; coefficient < 64; ++coefficient)
+            for (int high = 0, low = lowestBit; low >= 0; high = low, --low) {
+                jpeg_scan_info scan{};
+                scan.comps_in_scan = 1;
+                scan.component_index[0] = component;
+                scan.Ss = coefficient;
+                scan.Se = coefficient;
+                scan.Ah = high;
+                scan.Al = low;
+                scans.push_back(scan);
+            }
+    return scans;
+}
 
 // A JPEG whose left half is `left` and right half `right`, written with libjpeg so that every
 // colour model the loader must handle can be made.
@@ -37,12 +61,18 @@ QByteArray makeJpeg(int width, int height, JpegKind kind, QColor left, QColor ri
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = kind == JpegKind::Gray ? 1 : kind == JpegKind::AdobeCmyk ? 4 : 3;
-    cinfo.in_color_space = kind == JpegKind::Gray ? JCS_GRAYSCALE : kind == JpegKind::AdobeCmyk ? JCS_CMYK : JCS_RGB;
+    const bool cmyk = kind == JpegKind::AdobeCmyk || kind == JpegKind::ProgressiveCmyk;
+    cinfo.input_components = kind == JpegKind::Gray ? 1 : cmyk ? 4 : 3;
+    cinfo.in_color_space = kind == JpegKind::Gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 95, TRUE);
-    if (kind == JpegKind::Progressive)
+    if (kind == JpegKind::Progressive || kind == JpegKind::ProgressiveCmyk)
         jpeg_simple_progression(&cinfo);
+    const std::vector<jpeg_scan_info> scans = longestProgression();
+    if (kind == JpegKind::EveryBitItsOwnScan) {
+        cinfo.scan_info = scans.data();
+        cinfo.num_scans = static_cast<int>(scans.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
 
     std::vector<unsigned char> row(static_cast<size_t>(width * cinfo.input_components));
@@ -54,7 +84,8 @@ QByteArray makeJpeg(int width, int height, JpegKind kind, QColor left, QColor ri
             case JpegKind::Gray:
                 p[0] = static_cast<unsigned char>(qGray(c.rgb()));
                 break;
-            case JpegKind::AdobeCmyk: {
+            case JpegKind::AdobeCmyk:
+            case JpegKind::ProgressiveCmyk: {
                 // Stored inverted, as Adobe applications write CMYK: ink-free is 255.
                 const int k = qMax(1, qMax(c.red(), qMax(c.green(), c.blue())));
                 p[0] = static_cast<unsigned char>(c.red() * 255 / k);
@@ -137,6 +168,16 @@ QByteArray withBmpSize(QByteArray bmp, qint32 width, qint32 height)
     return bmp;
 }
 
+// The first Huffman table claims more codes of length 1 than can exist.
+QByteArray withDamagedHuffmanTable(QByteArray jpeg)
+{
+    const qsizetype table = jpeg.indexOf(QByteArrayLiteral("\xFF\xC4"));
+    if (table < 0)
+        qFatal("no Huffman table in the JPEG fixture");
+    jpeg[table + 5] = '\x7F';
+    return jpeg;
+}
+
 // Bytes that a JPEG decoder skips with a warning ("extraneous bytes before marker").
 QByteArray withJunkBeforeScan(QByteArray jpeg)
 {
@@ -145,6 +186,21 @@ QByteArray withJunkBeforeScan(QByteArray jpeg)
         qFatal("no scan in the JPEG fixture");
     jpeg.insert(scan, QByteArrayLiteral("\x12\x34\x56"));
     return jpeg;
+}
+
+// The words of a message in Latin letters, the file name left out: only the names of picture
+// formats may be among them.
+QStringList latinWords(QString message, const QString& path)
+{
+    message.remove(path);
+    QStringList words;
+    static const QRegularExpression latin(u"[A-Za-z]+"_s);
+    for (auto it = latin.globalMatch(message); it.hasNext();) {
+        const QString word = it.next().captured();
+        if (!QStringList{u"JPEG"_s, u"BMP"_s, u"ICO"_s, u"EMF"_s, u"WMF"_s}.contains(word))
+            words << word;
+    }
+    return words;
 }
 
 bool near(QRgb actual, QColor expected, int tolerance = 24)
@@ -228,8 +284,18 @@ private slots:
         QTest::newRow("JPEG cut inside its header") << u"head.jpg"_s << smallJpeg.left(40)
                                                     << u"повреждён или не является рисунком JPEG"_s;
         QTest::newRow("garbage named .jpg") << u"garbage.jpg"_s << QByteArray(500, 'x')
-                                            << u"повреждён или не является рисунком JPEG: Not a JPEG file"_s;
-        QTest::newRow("empty JPEG") << u"empty.jpg"_s << QByteArray() << u"повреждён или не является рисунком JPEG"_s;
+                                            << u"повреждён или не является рисунком JPEG: в начале файла нет признака рисунка JPEG"_s;
+        QTest::newRow("empty JPEG") << u"empty.jpg"_s << QByteArray() << u"повреждён или не является рисунком JPEG: файл пуст"_s;
+        QTest::newRow("JPEG with a damaged Huffman table")
+            << u"table.jpg"_s << withDamagedHuffmanTable(smallJpeg) << u"повреждён или не является рисунком JPEG: данные рисунка испорчены"_s;
+        QTest::newRow("JPEG of 2112 scans") << u"scans.jpg"_s << makeJpeg(64, 40, JpegKind::EveryBitItsOwnScan, Qt::red, Qt::blue)
+                                            << u"состоит из слишком многих проходов (больше 500)"_s;
+        QTest::newRow("JPEG header claiming 16384 x 16384")
+            << u"square.jpg"_s << withJpegSize(makeJpeg(16, 16, JpegKind::Progressive, Qt::red, Qt::blue), 16384, 16384)
+            << u"слишком велик (16384 × 16384 точек, не более 64 миллионов точек)"_s;
+        QTest::newRow("progressive CMYK JPEG claiming 8192 x 8192")
+            << u"cmyk.jpg"_s << withJpegSize(makeJpeg(16, 16, JpegKind::ProgressiveCmyk, Qt::red, Qt::blue), 8192, 8192)
+            << u"Не хватает памяти для рисунка"_s;
         QTest::newRow("JPEG header claiming 20000 x 10")
             << u"wide.jpg"_s << withJpegSize(smallJpeg, 20000, 10)
             << u"слишком велик (20000 × 10 точек, не более 16384 по стороне)"_s;
@@ -256,6 +322,7 @@ private slots:
         QVERIFY2(error.contains(expected), qPrintable(error));
         QVERIFY2(error.contains(u'«' + dir.filePath(name) + u'»'), qPrintable(error));
         QVERIFY2(!error.endsWith(u'.'), qPrintable(error));
+        QVERIFY2(latinWords(error, dir.filePath(name)).isEmpty(), qPrintable(error));
     }
 
     void shouldReportAMissingFile()
