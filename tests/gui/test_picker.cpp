@@ -38,16 +38,16 @@ struct PickerPlace {
 PickerPlace open(const QString& window)
 {
     MainForm->SpeedButton1Click();
-    if (!QTest::qWaitForWindowActive(BaseForm))
+    if (!waitActive(BaseForm))
         qFatal("the database window did not open");
     if (window == u"editor"_s) {
         key(Qt::Key_Insert);
-        if (!QTest::qWaitForWindowActive(AddForm))
+        if (!waitActive(AddForm))
             qFatal("the editor did not open");
         return {AddForm->DateTimePicker1, AddForm->Edit1, AddForm->CheckBox1};
     }
     key(Qt::Key_F2);
-    if (!QTest::qWaitForWindowActive(SearchForm))
+    if (!waitActive(SearchForm))
         qFatal("the search dialog did not open");
     SearchForm->CheckBox2->setChecked(true);
     return {SearchForm->DateTimePicker1, SearchForm->CheckBox3, SearchForm->DateTimePicker2};

@@ -63,16 +63,16 @@ QStringList lines()
 bool openFromDatabaseWindow()
 {
     MainForm->SpeedButton1Click();
-    if (!QTest::qWaitForWindowActive(BaseForm))
+    if (!waitActive(BaseForm))
         return false;
     key(Qt::Key_F2);
-    return QTest::qWaitForWindowActive(SearchForm);
+    return waitActive(SearchForm);
 }
 
 bool openFromReminderWindow()
 {
     QTest::keyClick(MainForm, Qt::Key_F2);
-    return QTest::qWaitForWindowActive(SearchForm);
+    return waitActive(SearchForm);
 }
 
 // Types a part of a name into the field and presses Enter there.
@@ -238,7 +238,7 @@ private slots:
         key(Qt::Key_Return);
 
         QVERIFY(!SearchForm->isVisible());
-        QVERIFY(QTest::qWaitForWindowActive(BaseForm));
+        QVERIFY(waitActive(BaseForm));
         QCOMPARE(BaseForm->currentRow(), 41);
         QVERIFY(gridRowInView(41));
         QVERIFY(!MainForm->isEnabled());
@@ -285,10 +285,10 @@ private slots:
 
         key(Qt::Key_Escape);
         QVERIFY(!SearchForm->isVisible());
-        QVERIFY(QTest::qWaitForWindowActive(BaseForm));
+        QVERIFY(waitActive(BaseForm));
 
         key(Qt::Key_F2);
-        QVERIFY(QTest::qWaitForWindowActive(SearchForm));
+        QVERIFY(waitActive(SearchForm));
         QCOMPARE(SearchForm->Edit1->text(), u"а"_s);
         QVERIFY(SearchForm->CheckBox2->isChecked());
         QCOMPARE(SearchForm->DateTimePicker2->date(), QDate(2003, 4, 1));
