@@ -1,5 +1,7 @@
 #include "platform/Desktop.h"
 
+#include "store/FileIo.h"
+
 #include <QApplication>
 #include <QStyleHints>
 
@@ -37,4 +39,5 @@ void setupApplication()
     QApplication::setApplicationName(QStringLiteral("Kalvena"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kalvena"));
     installFontSubstitutions();
+    ignoreFileSizeSignal();
 }

@@ -154,6 +154,7 @@ int run(const std::string& command, const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    ignoreFileSizeSignal();
     if (argc < 2)
         return usageError("Не указана команда");
     const std::string command = argv[1];

@@ -10,6 +10,7 @@
 #include "store/DatabaseFile.h"
 
 #include <QBuffer>
+#include <csignal>
 #include <cstring>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <sys/resource.h>
 
 using namespace std::chrono;
 
@@ -105,6 +107,7 @@ private slots:
     void zeroFontSizeDrawsAtTheSmallestSize();
     void exitWritesOnlyAfterTheDatabaseWindowWasOpened();
     void failedSaveKeepsTheWindowOpenAndRetries();
+    void saveBeyondTheFileSizeLimitIsReportedAndRetried();
     void importFromTheReminderWindowIsSavedAtExit();
     void fadeCountsDownAndAnyKeyCancelsIt();
 };
@@ -377,6 +380,37 @@ void TestReminder::failedSaveKeepsTheWindowOpenAndRetries()
     QVERIFY(QDir().mkpath(dir));
     QVERIFY(MainForm->close());
     QVERIFY(fileBytes(dir + QStringLiteral("/Kalvena Database v2.dat")).contains("Anna 2.90990000000000E+0004\r\n"));
+}
+
+void TestReminder::saveBeyondTheFileSizeLimitIsReportedAndRetried()
+{
+    // By default the limit's signal ends the process: the program must meet it as a failed write.
+    std::signal(SIGXFSZ, SIG_DFL);
+    ProgramRun run(database(tenPeople()), serial(2025, 3, 15), withBackground());
+    QTest::keyClick(MainForm, Qt::Key_Return);
+    BaseForm->Esc1Click();
+    const QString file = run.path(QString::fromLatin1(DatabaseFileName));
+    const QByteArray before = fileBytes(file);
+    const QStringList folder = QDir(run.dir).entryList(QDir::Files | QDir::Hidden);
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 100;  // the file has some 400 bytes
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool closed = MainForm->close();
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+    QVERIFY(!closed);
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors.first().contains(u"Kalvena Database v2.dat") && run.errors.first().contains(u"превышает допустимый размер"),
+             qPrintable(run.errors.first()));
+    QCOMPARE(BaseData.Count, 10);
+    QCOMPARE(fileBytes(file), before);
+    QCOMPARE(QDir(run.dir).entryList(QDir::Files | QDir::Hidden), folder);  // the temporary file is gone
+
+    QVERIFY(MainForm->close());
+    QCOMPARE(fileBytes(file), before);
 }
 
 void TestReminder::importFromTheReminderWindowIsSavedAtExit()
