@@ -5,9 +5,11 @@
 #include "database/Windows.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
+#include "platform/SingleLine.h"
 #include "reminder/MainUnit.h"
 #include "store/BaseData.h"
 #include "store/Cp1251.h"
+#include "store/RecordName.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -45,6 +47,7 @@ TAddForm::TAddForm(QWidget* parent)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(u"Edit1"_s);
     Edit1->setGeometry(8, 23, 121, 21);
+    takeOneLine(Edit1);
 
     DateTimePicker1 = new QDateEdit(this);
     DateTimePicker1->setObjectName(u"DateTimePicker1"_s);
@@ -120,12 +123,14 @@ void TAddForm::Button1Click()
         standardBeep();
         return;
     }
-    const std::optional<std::string> storedName = utf8ToCp1251(name.toStdString());
+    std::optional<std::string> storedName = utf8ToCp1251(name.toStdString());
     if (!storedName) {
         showErrorBox(u"Имя «%1» содержит символы, которые нельзя сохранить в базе данных (кодировка Windows-1251)"_s
                          .arg(name));
         return;
     }
+    // The field holds one line; a pasted control byte 26 would still end the file early.
+    blankOutLineBreaks(*storedName);
 
     int target = 0;
     if (windowTitle() == QStringView(AddCaption)) {

@@ -1,6 +1,7 @@
 #include "store/OldBase.h"
 
 #include "store/FileIo.h"
+#include "store/RecordName.h"
 
 #include <bit>
 #include <cstdint>
@@ -48,6 +49,7 @@ bool appendOldRecords(std::string_view bytes, DataTypeV2& data)
         for (size_t i = 0; i < NameSize; ++i)
             if (field[i] != '\0')
                 name += field[i];
+        blankOutLineBreaks(name);
         data.Dates[index] = std::bit_cast<double>(littleEndian(raw + DatesOffset + 8 * static_cast<size_t>(k), 8));
         data.YearKnown[index] = 1;
     }

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -216,6 +217,49 @@ private slots:
         QCOMPARE(BaseData.Count, 3);
         QCOMPARE(BaseForm->rowCount(), 4);
         QVERIFY(!BaseForm->isEnabled());
+    }
+
+    void nameFieldTakesOneLine_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a cell copied with its line break")
+            << QString() << 0 << u"Анна Петрова\r\n"_s << u"Анна Петрова"_s << u"Анна Петрова"_s;
+        QTest::newRow("two lines") << QString() << 0 << u"Анна\nПетрова"_s << u"Анна"_s << u"Анна"_s;
+        QTest::newRow("into the middle of a name") << u"Анова"_s << 2 << u"на П\rет"_s << u"Анна Пова"_s << u"Анна Пова"_s;
+        QTest::newRow("a line break first") << u"Анна"_s << 4 << u"\nПетрова"_s << u"Анна"_s << u"Анна"_s;
+        QTest::newRow("byte 26") << QString() << 0 << u"Анна\x1AПетрова"_s << u"Анна\x1AПетрова"_s << u"Анна Петрова"_s;
+    }
+
+    void nameFieldTakesOneLine()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, pasted);
+        ProgramRun run(databaseBytes(testData(ThreeRecords)));
+        QVERIFY(openDatabaseWindow());
+        press(Qt::Key_Insert);
+        AddForm->Edit1->setText(before);
+        AddForm->Edit1->setCursorPosition(cursor);
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(AddForm->Edit1, Qt::Key_V, Qt::ControlModifier);
+
+        QFETCH(QString, field);
+        QCOMPARE(AddForm->Edit1->text(), field);
+        QTest::keyClick(AddForm->Edit1, Qt::Key_Return);
+        QFETCH(QString, stored);
+        QCOMPARE(BaseData.Count, 4);
+        QCOMPARE(BaseData.Names[4], cp1251(stored.toUtf8().constData()));
+
+        // The next start reads every record back in its place.
+        DataTypeV2 reread;
+        BaseRead(formatDatabase(BaseData), reread);
+        QCOMPARE(reread.Count, 4);
+        QCOMPARE(reread.Names, BaseData.Names);
+        QCOMPARE(reread.Dates, BaseData.Dates);
     }
 
     void storedDateCarriesTheEditorsTimeOfDay_data()
