@@ -12,8 +12,10 @@
 #include "tests/gui/Fixture.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -645,6 +647,51 @@ private slots:
         QCOMPARE(BaseData.YearKnown[2], 1);
         QCOMPARE(nameColumn(), QStringList({u"АннаБ"_s, u"Ivan"_s}));
         QVERIFY(run.errors.size() == 1);  // only the missing default background at start-up
+    }
+
+    void importDialogLeavesNothingBehind_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("F3 in the database window") << u"database"_s;
+        QTest::newRow("F3 in the reminder window") << u"reminder"_s;
+        QTest::newRow("Да of the first-access prompt") << u"prompt"_s;
+    }
+
+    void importDialogLeavesNothingBehind()
+    {
+        QFETCH(QString, way);
+        const std::optional<std::string> database =
+            way == u"prompt"_s ? std::nullopt : std::optional(databaseBytes(testData({})));
+        ProgramRun run(database, TestNow, {{u"Kalvena.dat"_s, oldDatabase({{QByteArray("Ivan"), 29099}})}});
+        if (way == u"database"_s) {
+            QVERIFY(openDatabaseWindow());
+            press(Qt::Key_F3);
+        } else if (way == u"reminder"_s) {
+            QTest::keyClick(MainForm, Qt::Key_F3);
+        } else {
+            MainForm->SpeedButton1Click();
+            QTest::mouseClick(OKform->Button1, Qt::LeftButton);
+        }
+        QFileDialog* dialog = BaseForm->OpenDialog1;
+        QVERIFY(dialog && dialog->isVisible());
+        auto* fileName = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+        QVERIFY(fileName);
+
+        // The name typed, the completion list up, Enter in the list: one import, and the list
+        // goes with the dialog.
+        QTest::keyClicks(fileName, u"Kalvena.dat"_s);
+        QAbstractItemView* list = fileName->completer()->popup();
+        QTRY_VERIFY(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(BaseData.Count, 1);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!list->isVisible());
+
+        // Whatever reaches the hidden dialog now imports nothing more.
+        QTest::keyClick(list, Qt::Key_Return);
+        QTest::keyClick(fileName, Qt::Key_Return);
+        static_cast<QDialog*>(dialog)->accept();
+        QCOMPARE(BaseData.Count, 1);
     }
 
     void failedImportIsReportedAndAddsNothing()
