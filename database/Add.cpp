@@ -5,6 +5,7 @@
 #include "database/Windows.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
+#include "platform/NameText.h"
 #include "platform/SingleLine.h"
 #include "reminder/MainUnit.h"
 #include "store/BaseData.h"
@@ -123,7 +124,15 @@ void TAddForm::Button1Click()
         standardBeep();
         return;
     }
-    std::optional<std::string> storedName = utf8ToCp1251(name.toStdString());
+    const bool adding = windowTitle() == QStringView(AddCaption);
+    // The change command puts in the name as the grid shows it, which is only the beginning of a
+    // very long name: a field left as it came keeps the whole stored name.
+    const int row = BaseForm->currentRow();
+    std::optional<std::string> storedName;
+    if (!adding && row <= BaseData.Count && name == shownNameText(BaseData.Names[row]))
+        storedName = BaseData.Names[row];
+    else
+        storedName = utf8ToCp1251(name.toStdString());
     if (!storedName) {
         showErrorBox(u"Имя «%1» содержит символы, которые нельзя сохранить в базе данных (кодировка Windows-1251)"_s
                          .arg(name));
@@ -133,14 +142,14 @@ void TAddForm::Button1Click()
     blankOutLineBreaks(*storedName);
 
     int target = 0;
-    if (windowTitle() == QStringView(AddCaption)) {
+    if (adding) {
         ++BaseData.Count;
         resizeRecords(BaseData);
         BaseForm->setRowCount(BaseData.Count + 1);
         BaseForm->selectRow(BaseData.Count);
         target = BaseData.Count;
     } else {
-        target = BaseForm->currentRow();
+        target = row;
     }
     BaseData.Names[target] = *storedName;
     BaseData.YearKnown[target] = CheckBox1->isChecked() ? 0 : 1;

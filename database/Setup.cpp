@@ -7,6 +7,7 @@
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
 #include "platform/HelpViewer.h"
+#include "platform/NameText.h"
 #include "platform/OpenDialog.h"
 #include "reminder/MainUnit.h"
 #include "settings/SettingsUnit.h"
@@ -209,7 +210,7 @@ void TBaseForm::CellsWrite()
     };
     const int last = std::min<int>(BaseData.Count, static_cast<int>(BaseData.Names.size()) - 1);
     for (int r = 1; r <= last; ++r) {
-        setCell(r, 0, QString::fromStdString(cp1251ToUtf8(BaseData.Names[r])));
+        setCell(r, 0, shownNameText(BaseData.Names[r]));
         setCell(r, 1, QString::fromStdString(formatDateText(BaseData.Dates[r], BaseData.YearKnown[r] != 0)));
     }
 }

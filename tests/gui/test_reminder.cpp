@@ -1,6 +1,7 @@
 // The reminder window as a user meets it: start-up, side panels, scrolling, row clicks, hints, exit.
 #include "Fixture.h"
 
+#include "database/Add.h"
 #include "database/Setup.h"
 #include "reminder/Controls.h"
 #include "reminder/MainUnit.h"
@@ -13,7 +14,11 @@
 #include <csignal>
 #include <cstring>
 #include <QDir>
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPicture>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -105,6 +110,7 @@ private slots:
     void hintFollowsTheRowUnderTheMouse();
     void drawsRowsInTheirColours();
     void zeroFontSizeDrawsAtTheSmallestSize();
+    void aLongNameIsShownByItsBeginningAndKeptWhole();
     void exitWritesOnlyAfterTheDatabaseWindowWasOpened();
     void failedSaveKeepsTheWindowOpenAndRetries();
     void saveBeyondTheFileSizeLimitIsReportedAndRetried();
@@ -334,6 +340,46 @@ void TestReminder::zeroFontSizeDrawsAtTheSmallestSize()
     QCOMPARE(MainForm->RowHeight, 15);
     QCOMPARE(MainForm->PageRows, 15);
     QCOMPARE(BaseData.FontSize, 0);  // the stored value is kept
+}
+
+void TestReminder::aLongNameIsShownByItsBeginningAndKeptWhole()
+{
+    // Long enough that laying out all of it would show in what a page draws; the first thousand
+    // characters end in a mark of their own.
+    std::string name(200000, 'W');
+    name[999] = 'Z';
+    ProgramRun run(database({recordLine(name, serial(1990, 3, 16)), recordLine("Olga", serial(1991, 3, 17))}),
+                   serial(2025, 3, 15), withBackground());
+    const QString shown = QString::fromStdString(name.substr(0, 1000));
+
+    // The page as drawn: the recorded drawing holds the texts the painter was given.
+    QPicture page;
+    {
+        QPainter painter(&page);
+        MainForm->FontCount();
+        MainForm->BirthArrayPrepare();
+        MainForm->BackRefresh(painter);
+    }
+    QVERIFY2(page.size() < 20000, qPrintable(QString::number(page.size())));
+
+    QTest::mouseMove(MainForm->PaintBox1, QPoint(30, 10));
+    QCOMPARE(MainForm->Hint, QStringLiteral("завтра ") + shown + QStringLiteral(" исполнится 35 лет"));
+
+    QTest::keyClick(MainForm, Qt::Key_Return);
+    QCOMPARE(BaseForm->StringGrid1->item(0, 0)->text(), shown);
+
+    // A change that leaves the name field as it came keeps the whole name.
+    BaseForm->selectRow(1);
+    BaseForm->N2Click();
+    QCOMPARE(AddForm->Edit1->text(), shown);
+    AddForm->CheckBox1->setChecked(true);
+    QTest::mouseClick(AddForm->Button1, Qt::LeftButton);
+    QCOMPARE(BaseData.Names[1], name);
+    QCOMPARE(BaseData.YearKnown[1], 0);
+
+    BaseForm->Esc1Click();
+    QVERIFY(MainForm->close());
+    QVERIFY(fileBytes(run.path(QString::fromLatin1(DatabaseFileName))).contains(QByteArray::fromStdString(name + ' ')));
 }
 
 void TestReminder::exitWritesOnlyAfterTheDatabaseWindowWasOpened()
