@@ -9,6 +9,7 @@
 #include "platform/SingleLine.h"
 #include "reminder/MainUnit.h"
 #include "store/BaseData.h"
+#include "store/RecordStore.h"
 #include "store/Cp1251.h"
 #include "store/RecordName.h"
 
@@ -141,19 +142,14 @@ void TAddForm::Button1Click()
     // The field holds one line; a pasted control byte 26 would still end the file early.
     blankOutLineBreaks(*storedName);
 
-    int target = 0;
+    const bool yearKnown = !CheckBox1->isChecked();
     if (adding) {
-        ++BaseData.Count;
-        resizeRecords(BaseData);
-        BaseForm->setRowCount(BaseData.Count + 1);
-        BaseForm->selectRow(BaseData.Count);
-        target = BaseData.Count;
+        const int added = appendRecord(BaseData, *storedName, pickerValue(), yearKnown);
+        BaseForm->setRowCount(added + 1);
+        BaseForm->selectRow(added);
     } else {
-        target = row;
+        replaceRecord(BaseData, row, *storedName, pickerValue(), yearKnown);
     }
-    BaseData.Names[target] = *storedName;
-    BaseData.YearKnown[target] = CheckBox1->isChecked() ? 0 : 1;
-    BaseData.Dates[target] = pickerValue();
     BaseForm->CellsWrite();
     close();
 }

@@ -366,7 +366,7 @@ void TestReminder::aLongNameIsShownByItsBeginningAndKeptWhole()
     QCOMPARE(MainForm->Hint, QStringLiteral("завтра ") + shown + QStringLiteral(" исполнится 35 лет"));
 
     QTest::keyClick(MainForm, Qt::Key_Return);
-    QCOMPARE(BaseForm->StringGrid1->item(0, 0)->text(), shown);
+    QCOMPARE(BaseForm->StringGrid1->model()->index(0, 0).data().toString(), shown);
 
     // A change that leaves the name field as it came keeps the whole name.
     BaseForm->selectRow(1);
