@@ -1,14 +1,21 @@
 #include "database/Windows.h"
 #include "platform/Desktop.h"
+#include "platform/SingleInstance.h"
 #include "reminder/MainUnit.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QScreen>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     setupApplication();
+    // One copy per data folder: a later start brings this one to the front and ends.
+    SingleInstance instance(QDir::currentPath());
+    if (!instance.isFirst())
+        return 0;
+    instance.onSecondStart = [] { bringToFront(MainForm); };
     createWindows();
 
     const QRect screen = MainForm->screen()->availableGeometry();

@@ -6,10 +6,13 @@
 #include "platform/Desktop.h"
 #include "platform/DialogKeys.h"
 #include "platform/ErrorBox.h"
+#include "platform/NameText.h"
+#include "platform/SingleLine.h"
 #include "reminder/MainUnit.h"
 #include "store/BaseData.h"
 #include "store/RecordStore.h"
 #include "store/Cp1251.h"
+#include "store/RecordName.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -44,6 +47,7 @@ TAddForm::TAddForm(QWidget* parent)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(u"Edit1"_s);
     Edit1->setGeometry(8, 23, 121, 21);
+    takeOneLine(Edit1);
 
     DateTimePicker1 = new PickerDate(EditorDesignedDate, this);
     DateTimePicker1->setObjectName(u"DateTimePicker1"_s);
@@ -115,20 +119,30 @@ void TAddForm::Button1Click()
         standardBeep();
         return;
     }
-    const std::optional<std::string> storedName = utf8ToCp1251(name.toStdString());
+    const bool adding = windowTitle() == QStringView(AddCaption);
+    // The change command puts in the name as the grid shows it, which is only the beginning of a
+    // very long name: a field left as it came keeps the whole stored name.
+    const int row = BaseForm->currentRow();
+    std::optional<std::string> storedName;
+    if (!adding && row <= BaseData.Count && name == shownNameText(BaseData.Names[row]))
+        storedName = BaseData.Names[row];
+    else
+        storedName = utf8ToCp1251(name.toStdString());
     if (!storedName) {
         showErrorBox(u"Имя «%1» содержит символы, которые нельзя сохранить в базе данных (кодировка Windows-1251)"_s
                          .arg(name));
         return;
     }
+    // The field holds one line; a pasted control byte 26 would still end the file early.
+    blankOutLineBreaks(*storedName);
 
     const bool yearKnown = !CheckBox1->isChecked();
-    if (windowTitle() == QStringView(AddCaption)) {
+    if (adding) {
         const int added = appendRecord(BaseData, *storedName, pickerValue(), yearKnown);
         BaseForm->setRowCount(added + 1);
         BaseForm->selectRow(added);
     } else {
-        replaceRecord(BaseData, BaseForm->currentRow(), *storedName, pickerValue(), yearKnown);
+        replaceRecord(BaseData, row, *storedName, pickerValue(), yearKnown);
     }
     BaseForm->CellsWrite();
     close();

@@ -1,8 +1,8 @@
 #include "database/RecordTableModel.h"
 
+#include "platform/NameText.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
-#include "store/Cp1251.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,7 +24,7 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const
     if (index.row() >= BaseData.Count || r >= BaseData.Names.size())
         return QString();
     if (index.column() == 0)
-        return QString::fromStdString(cp1251ToUtf8(BaseData.Names[r]));
+        return shownNameText(BaseData.Names[r]);
     return QString::fromStdString(formatDateText(BaseData.Dates[r], BaseData.YearKnown[r] != 0));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
 #include "platform/HelpViewer.h"
+#include "platform/OpenDialog.h"
 #include "reminder/MainUnit.h"
 #include "settings/SettingsUnit.h"
 #include "store/BaseData.h"
@@ -267,7 +268,7 @@ void TBaseForm::N12Click()
 void TBaseForm::N9Click()
 {
     if (!OpenDialog1) {
-        OpenDialog1 = new QFileDialog(this, u"Открыть старую базу данных для конвертации в новую"_s, QDir::currentPath(),
+        OpenDialog1 = new OpenDialog(this, u"Открыть старую базу данных для конвертации в новую"_s, QDir::currentPath(),
                                       u"База данных Kalvena v1 (Kalvena.dat)"_s);
         OpenDialog1->setObjectName(u"OpenDialog1"_s);
         OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);

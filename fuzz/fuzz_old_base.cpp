@@ -1,5 +1,8 @@
 // Any bytes as a first-version database, as they come and padded to the full record size, so
-// that short inputs reach the record fields as well.
+// that short inputs reach the record fields as well. What is imported must survive a save and the
+// next start's read: every record in its place with its name, flag and date.
+#include "store/Calendar.h"
+#include "store/DatabaseFile.h"
 #include "store/OldBase.h"
 
 #include <algorithm>
@@ -28,6 +31,21 @@ void checkAppend(std::string_view bytes)
     for (int i = 1; i <= data.Count; ++i) {
         const std::string& name = data.Names[static_cast<size_t>(i)];
         if (name.size() > 255 || name.find('\0') != std::string::npos || !data.YearKnown[static_cast<size_t>(i)])
+            std::abort();
+    }
+
+    const std::string written = formatDatabase(data);
+    DataTypeV2 reread;
+    BaseRead(written, reread);
+    if (reread.Count != data.Count)
+        std::abort();
+    for (size_t i = 1; i <= static_cast<size_t>(data.Count); ++i) {
+        if (reread.Names[i] != data.Names[i] || reread.YearKnown[i] != data.YearKnown[i])
+            std::abort();
+        // A date is kept to the 15 digits of its field; the reader takes a date outside the
+        // calendar (or no number at all) as 0, which the old file's raw bytes can hold.
+        const double date = data.Dates[i];
+        if (date >= MinDateSerial && date <= MaxDateSerial && formatDateField(reread.Dates[i]) != formatDateField(date))
             std::abort();
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/Desktop.h"
 
 #include "platform/Translations.h"
+#include "store/FileIo.h"
 
 #include <QApplication>
 #include <QStyleHints>
@@ -40,4 +41,5 @@ void setupApplication()
     QApplication::setApplicationName(QStringLiteral("Kalvena"));
     installRussianTexts();
     installFontSubstitutions();
+    ignoreFileSizeSignal();
 }

@@ -23,5 +23,6 @@ inline constexpr int HintDisplayMs = 5000;
 inline constexpr Qt::WindowFlags FixedDialogFlags =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
 
-// Application name, Qt's texts in Russian and the font substitutes; every window assumes them.
+// Application name, Qt's texts in Russian and the font substitutes; every window assumes them. A
+// save past the file-size limit then fails with a message instead of ending the program.
 void setupApplication();

@@ -7,6 +7,7 @@
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
 #include "platform/Hint.h"
+#include "platform/NameText.h"
 #include "platform/PictureLoader.h"
 #include "reminder/Controls.h"
 #include "reminder/RowMetrics.h"
@@ -297,7 +298,7 @@ void TMainForm::BackRefresh(QPainter& painter)
                     painter.drawLine(x, ys, x + 9, ys);
             }
         }
-        drawText(10, y, BaseData.Colors[1], fromCp1251(entry.Name));
+        drawText(10, y, BaseData.Colors[1], shownNameText(entry.Name));
         drawText(DateX, y, BaseData.Colors[2], QString::fromStdString(formatDateText(entry.BirthDate, entry.YearKnown)));
         if (entry.YearKnown)
             drawText(AgeX, y, BaseData.Colors[3], QString::fromStdString(ageText(entry)));

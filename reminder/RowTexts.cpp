@@ -2,6 +2,7 @@
 
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
+#include "store/RecordName.h"
 
 #include <chrono>
 #include <limits>
@@ -216,13 +217,22 @@ void writeHintSentence(RowBuffer& out, const BirthEntry& entry, std::string_view
     writeHintSubject(out, entry, utf8Name);
 }
 
-std::string hintSentence(const BirthEntry& entry, double today)
+namespace {
+
+std::string sentenceWithName(const BirthEntry& entry, std::string_view cp1251Name, double today)
 {
-    const std::string name = cp1251ToUtf8(entry.Name);
+    const std::string name = cp1251ToUtf8(cp1251Name);
     RowBuffer out;
     out.reserve(name.size() + MaxRowTextBytes);
     writeHintSentence(out, entry, name, today);
     return std::string(out.text());
+}
+
+}  // namespace
+
+std::string hintSentence(const BirthEntry& entry, double today)
+{
+    return sentenceWithName(entry, entry.Name, today);
 }
 
 std::optional<std::string> hoverHint(const std::vector<BirthEntry>& table, int32_t row, double today)
@@ -232,5 +242,7 @@ std::optional<std::string> hoverHint(const std::vector<BirthEntry>& table, int32
         return std::nullopt;
     if (row > count)
         return std::string();
-    return hintSentence(table[static_cast<size_t>(row)], today);
+    // The hint window lays out all it is given, so it gets the name as the rows show it.
+    const BirthEntry& entry = table[static_cast<size_t>(row)];
+    return sentenceWithName(entry, shownName(entry.Name), today);
 }

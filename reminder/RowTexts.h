@@ -43,7 +43,8 @@ int32_t restOfDays(double birthDate, double today);
 int32_t restOfDays(std::chrono::year_month_day born, unsigned todayDay);
 
 // The hint text over table entry row (from rowUnderY): nullopt leaves the current hint as it is
-// (an empty table, or a row above the first), an empty text below the last entry.
+// (an empty table, or a row above the first), an empty text below the last entry. The name in
+// it is cut as the rows show it (shownName).
 std::optional<std::string> hoverHint(const std::vector<BirthEntry>& table, int32_t row, double today);
 
 // Text written piece by piece with room made once per row instead of a check per piece: the

@@ -1,6 +1,7 @@
 #include "store/FileIo.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +23,33 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
+// The file a save goes to: a symbolic link is followed to the file it names, however many links
+// lead there, so the link stays a link and its target (in a synced folder, say) gets the data.
+// A link to a file that does not exist yet names the file to create. Returns 0 or an errno.
+int followLinks(std::string& path)
+{
+    // The kernel's own limit on links in a row: a loop of links is an error, never a link to
+    // write over.
+    constexpr int MaxLinks = 40;
+    for (int hop = 0; hop < MaxLinks; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return 0;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0)
+            return errno;
+        if (length == 0 || static_cast<size_t>(length) >= target.size())
+            return EIO;  // the link changed while it was read; the save is tried again by the user
+        target.resize(static_cast<size_t>(length));
+        const size_t slash = path.rfind('/');
+        if (target.front() != '/' && slash != std::string::npos)
+            target.insert(0, path, 0, slash + 1);
+        path = std::move(target);
+    }
+    return ELOOP;
+}
+
 Result writeFailure(const std::string& path, int error)
 {
     return Result::failure("Не удалось записать файл «" + path + "»: " + systemErrorText(error));
@@ -29,8 +57,12 @@ Result writeFailure(const std::string& path, int error)
 
 }  // namespace
 
-Result replaceFile(const std::string& path, std::string_view bytes)
+Result replaceFile(const std::string& named, std::string_view bytes)
 {
+    // The temporary file must lie beside the file it replaces: rename works within one file system.
+    std::string path = named;
+    if (const int error = followLinks(path); error != 0)
+        return writeFailure(named, error);
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -49,7 +81,7 @@ Result replaceFile(const std::string& path, std::string_view bytes)
             break;
     }
     if (fd < 0)
-        return writeFailure(path, errno);
+        return writeFailure(named, errno);
 
     // A user who made the database private keeps it private after the save.
     struct stat old {};
@@ -65,7 +97,7 @@ Result replaceFile(const std::string& path, std::string_view bytes)
         error = errno;
     if (error != 0) {
         ::unlink(temp.c_str());
-        return writeFailure(path, error);
+        return writeFailure(named, error);
     }
 
     // The rename itself reaches the disk only with the folder; the new file is already in
@@ -76,6 +108,11 @@ Result replaceFile(const std::string& path, std::string_view bytes)
         ::close(dir);
     }
     return Result::success();
+}
+
+void ignoreFileSizeSignal()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::string systemErrorText(int error)
@@ -100,6 +137,10 @@ std::string systemErrorText(int error)
         return "слишком длинное имя файла";
     case EIO:
         return "ошибка ввода-вывода";
+    case EFBIG:
+        return "файл превышает допустимый размер";
+    case ELOOP:
+        return "слишком много символических ссылок";
     default:
         return std::strerror(error);
     }

@@ -10,8 +10,14 @@
 
 // Replaces the file at path with bytes, all or nothing: a temporary file in the same folder is
 // written, flushed to disk and renamed over the old one, so a failure at any step leaves the
-// previous file whole. The message names the file.
+// previous file whole. A symbolic link is followed: the file it points to is replaced, in its own
+// folder, and the link stays. The message names the file as given.
 Result replaceFile(const std::string& path, std::string_view bytes);
+
+// Past a file-size limit (ulimit -f) a write must fail like any other, so that a save reports
+// it and keeps the data; by default the process would be killed by SIGXFSZ. Programs call this
+// once at start.
+void ignoreFileSizeSignal();
 
 // A short Russian description of an errno value, for messages that name a file.
 std::string systemErrorText(int error);

@@ -1,6 +1,7 @@
 #include "store/OldBase.h"
 
 #include "store/FileRead.h"
+#include "store/RecordName.h"
 
 #include <bit>
 #include <cstdint>
@@ -44,6 +45,7 @@ bool appendOldRecords(std::string_view bytes, DataTypeV2& data)
         for (size_t i = 0; i < NameSize; ++i)
             if (field[i] != '\0')
                 name += field[i];
+        blankOutLineBreaks(name);
         const double date = std::bit_cast<double>(littleEndian(raw + DatesOffset + 8 * static_cast<size_t>(k), 8));
         appendRecord(data, std::move(name), date, true);
     }

@@ -3,6 +3,7 @@
 #include "store/Cp1251.h"
 #include "store/DatabaseFile.h"
 #include "store/DatabaseLoad.h"
+#include "store/FileIo.h"
 #include "store/OldBase.h"
 #include "store/Ordering.h"
 #include "tools/Commands.h"
@@ -139,6 +140,7 @@ int run(const std::string& command, const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    ignoreFileSizeSignal();
     if (argc < 2)
         return usageError("Не указана команда");
     const std::string command = argv[1];

@@ -9,11 +9,15 @@
 #include "reminder/MainUnit.h"
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
+#include "store/DatabaseFile.h"
 #include "store/DatabaseLoad.h"
 #include "tests/gui/Fixture.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -198,6 +202,49 @@ private slots:
         QCOMPARE(BaseData.Count, 3);
         QCOMPARE(BaseForm->rowCount(), 4);
         QVERIFY(!BaseForm->isEnabled());
+    }
+
+    void nameFieldTakesOneLine_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a cell copied with its line break")
+            << QString() << 0 << u"Анна Петрова\r\n"_s << u"Анна Петрова"_s << u"Анна Петрова"_s;
+        QTest::newRow("two lines") << QString() << 0 << u"Анна\nПетрова"_s << u"Анна"_s << u"Анна"_s;
+        QTest::newRow("into the middle of a name") << u"Анова"_s << 2 << u"на П\rет"_s << u"Анна Пова"_s << u"Анна Пова"_s;
+        QTest::newRow("a line break first") << u"Анна"_s << 4 << u"\nПетрова"_s << u"Анна"_s << u"Анна"_s;
+        QTest::newRow("byte 26") << QString() << 0 << u"Анна\x1AПетрова"_s << u"Анна\x1AПетрова"_s << u"Анна Петрова"_s;
+    }
+
+    void nameFieldTakesOneLine()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, pasted);
+        ProgramRun run(databaseBytes(testData(ThreeRecords)));
+        QVERIFY(openDatabaseWindow());
+        press(Qt::Key_Insert);
+        AddForm->Edit1->setText(before);
+        AddForm->Edit1->setCursorPosition(cursor);
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(AddForm->Edit1, Qt::Key_V, Qt::ControlModifier);
+
+        QFETCH(QString, field);
+        QCOMPARE(AddForm->Edit1->text(), field);
+        QTest::keyClick(AddForm->Edit1, Qt::Key_Return);
+        QFETCH(QString, stored);
+        QCOMPARE(BaseData.Count, 4);
+        QCOMPARE(BaseData.Names[4], cp1251(stored.toUtf8().constData()));
+
+        // The next start reads every record back in its place.
+        DataTypeV2 reread;
+        BaseRead(formatDatabase(BaseData), reread);
+        QCOMPARE(reread.Count, 4);
+        QCOMPARE(reread.Names, BaseData.Names);
+        QCOMPARE(reread.Dates, BaseData.Dates);
     }
 
     void storedDateCarriesTheEditorsTimeOfDay_data()
@@ -588,6 +635,51 @@ private slots:
         QCOMPARE(BaseData.YearKnown[2], 1);
         QCOMPARE(nameColumn(), QStringList({u"АннаБ"_s, u"Ivan"_s}));
         QVERIFY(run.errors.size() == 1);  // only the missing default background at start-up
+    }
+
+    void importDialogLeavesNothingBehind_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("F3 in the database window") << u"database"_s;
+        QTest::newRow("F3 in the reminder window") << u"reminder"_s;
+        QTest::newRow("Да of the first-access prompt") << u"prompt"_s;
+    }
+
+    void importDialogLeavesNothingBehind()
+    {
+        QFETCH(QString, way);
+        const std::optional<std::string> database =
+            way == u"prompt"_s ? std::nullopt : std::optional(databaseBytes(testData({})));
+        ProgramRun run(database, TestNow, {{u"Kalvena.dat"_s, oldDatabase({{QByteArray("Ivan"), 29099}})}});
+        if (way == u"database"_s) {
+            QVERIFY(openDatabaseWindow());
+            press(Qt::Key_F3);
+        } else if (way == u"reminder"_s) {
+            QTest::keyClick(MainForm, Qt::Key_F3);
+        } else {
+            MainForm->SpeedButton1Click();
+            QTest::mouseClick(OKform->Button1, Qt::LeftButton);
+        }
+        QFileDialog* dialog = BaseForm->OpenDialog1;
+        QVERIFY(dialog && dialog->isVisible());
+        auto* fileName = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+        QVERIFY(fileName);
+
+        // The name typed, the completion list up, Enter in the list: one import, and the list
+        // goes with the dialog.
+        QTest::keyClicks(fileName, u"Kalvena.dat"_s);
+        QAbstractItemView* list = fileName->completer()->popup();
+        QTRY_VERIFY(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(BaseData.Count, 1);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!list->isVisible());
+
+        // Whatever reaches the hidden dialog now imports nothing more.
+        QTest::keyClick(list, Qt::Key_Return);
+        QTest::keyClick(fileName, Qt::Key_Return);
+        static_cast<QDialog*>(dialog)->accept();
+        QCOMPARE(BaseData.Count, 1);
     }
 
     void failedImportIsReportedAndAddsNothing()

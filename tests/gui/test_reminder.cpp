@@ -1,6 +1,7 @@
 // The reminder window as a user meets it: start-up, side panels, scrolling, row clicks, hints, exit.
 #include "Fixture.h"
 
+#include "database/Add.h"
 #include "database/Setup.h"
 #include "reminder/Controls.h"
 #include "reminder/MainUnit.h"
@@ -10,13 +11,19 @@
 #include "store/DatabaseFile.h"
 
 #include <QBuffer>
+#include <csignal>
 #include <cstring>
 #include <QDir>
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPicture>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <sys/resource.h>
 
 using namespace std::chrono;
 
@@ -103,8 +110,10 @@ private slots:
     void hintFollowsTheRowUnderTheMouse();
     void drawsRowsInTheirColours();
     void zeroFontSizeDrawsAtTheSmallestSize();
+    void aLongNameIsShownByItsBeginningAndKeptWhole();
     void exitWritesOnlyAfterTheDatabaseWindowWasOpened();
     void failedSaveKeepsTheWindowOpenAndRetries();
+    void saveBeyondTheFileSizeLimitIsReportedAndRetried();
     void importFromTheReminderWindowIsSavedAtExit();
     void fadeCountsDownAndAnyKeyCancelsIt();
 };
@@ -333,6 +342,46 @@ void TestReminder::zeroFontSizeDrawsAtTheSmallestSize()
     QCOMPARE(BaseData.FontSize, 0);  // the stored value is kept
 }
 
+void TestReminder::aLongNameIsShownByItsBeginningAndKeptWhole()
+{
+    // Long enough that laying out all of it would show in what a page draws; the first thousand
+    // characters end in a mark of their own.
+    std::string name(200000, 'W');
+    name[999] = 'Z';
+    ProgramRun run(database({recordLine(name, serial(1990, 3, 16)), recordLine("Olga", serial(1991, 3, 17))}),
+                   serial(2025, 3, 15), withBackground());
+    const QString shown = QString::fromStdString(name.substr(0, 1000));
+
+    // The page as drawn: the recorded drawing holds the texts the painter was given.
+    QPicture page;
+    {
+        QPainter painter(&page);
+        MainForm->FontCount();
+        MainForm->BirthArrayPrepare();
+        MainForm->BackRefresh(painter);
+    }
+    QVERIFY2(page.size() < 20000, qPrintable(QString::number(page.size())));
+
+    QTest::mouseMove(MainForm->PaintBox1, QPoint(30, 10));
+    QCOMPARE(MainForm->Hint, QStringLiteral("завтра ") + shown + QStringLiteral(" исполнится 35 лет"));
+
+    QTest::keyClick(MainForm, Qt::Key_Return);
+    QCOMPARE(BaseForm->StringGrid1->model()->index(0, 0).data().toString(), shown);
+
+    // A change that leaves the name field as it came keeps the whole name.
+    BaseForm->selectRow(1);
+    BaseForm->N2Click();
+    QCOMPARE(AddForm->Edit1->text(), shown);
+    AddForm->CheckBox1->setChecked(true);
+    QTest::mouseClick(AddForm->Button1, Qt::LeftButton);
+    QCOMPARE(BaseData.Names[1], name);
+    QCOMPARE(BaseData.YearKnown[1], 0);
+
+    BaseForm->Esc1Click();
+    QVERIFY(MainForm->close());
+    QVERIFY(fileBytes(run.path(QString::fromLatin1(DatabaseFileName))).contains(QByteArray::fromStdString(name + ' ')));
+}
+
 void TestReminder::exitWritesOnlyAfterTheDatabaseWindowWasOpened()
 {
     // A file in a form of its own (extra line, LF ends) shows whether it was rewritten.
@@ -377,6 +426,37 @@ void TestReminder::failedSaveKeepsTheWindowOpenAndRetries()
     QVERIFY(QDir().mkpath(dir));
     QVERIFY(MainForm->close());
     QVERIFY(fileBytes(dir + QStringLiteral("/Kalvena Database v2.dat")).contains("Anna 2.90990000000000E+0004\r\n"));
+}
+
+void TestReminder::saveBeyondTheFileSizeLimitIsReportedAndRetried()
+{
+    // By default the limit's signal ends the process: the program must meet it as a failed write.
+    std::signal(SIGXFSZ, SIG_DFL);
+    ProgramRun run(database(tenPeople()), serial(2025, 3, 15), withBackground());
+    QTest::keyClick(MainForm, Qt::Key_Return);
+    BaseForm->Esc1Click();
+    const QString file = run.path(QString::fromLatin1(DatabaseFileName));
+    const QByteArray before = fileBytes(file);
+    const QStringList folder = QDir(run.dir).entryList(QDir::Files | QDir::Hidden);
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 100;  // the file has some 400 bytes
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool closed = MainForm->close();
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+    QVERIFY(!closed);
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors.first().contains(u"Kalvena Database v2.dat") && run.errors.first().contains(u"превышает допустимый размер"),
+             qPrintable(run.errors.first()));
+    QCOMPARE(BaseData.Count, 10);
+    QCOMPARE(fileBytes(file), before);
+    QCOMPARE(QDir(run.dir).entryList(QDir::Files | QDir::Hidden), folder);  // the temporary file is gone
+
+    QVERIFY(MainForm->close());
+    QCOMPARE(fileBytes(file), before);
 }
 
 void TestReminder::importFromTheReminderWindowIsSavedAtExit()

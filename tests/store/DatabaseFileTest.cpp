@@ -493,6 +493,56 @@ TEST_F(TempFolder, writeThatFailsPartWayLeavesThePreviousFileWhole)
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"base.dat"});
 }
 
+TEST_F(TempFolder, saveThroughASymbolicLinkReplacesTheFileItPointsTo)
+{
+    // Each case: where the link chain starts, and the links to make (link -> target text).
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;
+        std::string target;  // the file that must receive the data, relative to the folder
+    };
+    const Case cases[] = {
+        {"beside the link", {{"base.dat", "real.dat"}}, "real.dat"},
+        {"in another folder", {{"base.dat", "synced/real.dat"}}, "synced/real.dat"},
+        {"up and across", {{"here/base.dat", "../synced/real.dat"}}, "synced/real.dat"},
+        {"by an absolute path", {{"base.dat", "@synced/real.dat"}}, "synced/real.dat"},
+        {"through a chain", {{"base.dat", "hop.dat"}, {"hop.dat", "synced/real.dat"}}, "synced/real.dat"},
+        {"to a file not made yet", {{"base.dat", "synced/new.dat"}}, "synced/new.dat"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder);
+        fs::create_directories(folder / "synced");
+        fs::create_directories(folder / "here");
+        if (c.target.find("new") == std::string::npos)
+            writeBytes(folder / c.target, "old contents");
+        for (const auto& [link, target] : c.links) {
+            const std::string text = target[0] == '@' ? (folder / target.substr(1)).string() : target;
+            fs::create_symlink(text, folder / link);
+        }
+        const fs::path start = folder / c.links.front().first;
+
+        const Result saved = BaseWrite(start.string(), read(ExampleFile));
+        ASSERT_TRUE(saved.ok) << c.what << ": " << saved.message;
+        EXPECT_EQ(fileBytes(folder / c.target), ExampleFile) << c.what;
+        for (const auto& [link, target] : c.links)
+            EXPECT_TRUE(fs::is_symlink(folder / link)) << c.what << ": " << link;
+        // The temporary file was made beside the target and renamed: nothing is left anywhere.
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << c.what << ": " << entry.path();
+    }
+
+    // A loop of links is no file to write: the save fails and the links stay as they were.
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::create_symlink("b.dat", folder / "a.dat");
+    fs::create_symlink("a.dat", folder / "b.dat");
+    const Result looped = BaseWrite((folder / "a.dat").string(), read(ExampleFile));
+    EXPECT_FALSE(looped.ok);
+    EXPECT_NE(looped.message.find("a.dat"), std::string::npos) << looped.message;
+    EXPECT_TRUE(fs::is_symlink(folder / "a.dat"));
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"a.dat", "b.dat"}));
+}
+
 TEST_F(TempFolder, saveTakesTheNextTemporaryNameWhenOneIsLeftFromACrash)
 {
     // A crashed save leaves its temporary file behind under the name a later save of a process

@@ -1,5 +1,7 @@
 #include "store/OldBase.h"
 
+#include "store/DatabaseFile.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -95,6 +97,33 @@ TEST(OldBase, readsAWholeFieldAndSkipsZeroBytesAnywhere)
     ASSERT_EQ(data.Count, 2);
     EXPECT_EQ(data.Names[1], full);
     EXPECT_EQ(data.Names[2], "abc");
+}
+
+TEST(OldBase, putsBlanksForLineBreaksSoEveryRecordSurvivesTheSave)
+{
+    // Each of CR, LF and byte 26 would split the record line or end the file early at the next
+    // start: the records after it would shift and lose their dates.
+    const std::vector<OldRecord> broken = {
+        {"Anna\r\n", 29099},
+        {"Ivan\nPetrov", 30000},
+        {std::string("Olga\x1A", 5), 31000},
+        {"\rPetr\r", 32000},
+        {"Kate", 33000},
+    };
+    DataTypeV2 data = withRecords(1);
+    ASSERT_TRUE(appendOldRecords(oldBase(5, broken), data));
+    ASSERT_EQ(data.Count, 6);
+    EXPECT_EQ(data.Names[2], "Anna  ");
+    EXPECT_EQ(data.Names[3], "Ivan Petrov");
+    EXPECT_EQ(data.Names[4], "Olga ");
+    EXPECT_EQ(data.Names[5], " Petr ");
+
+    DataTypeV2 reread;
+    BaseRead(formatDatabase(data), reread);
+    ASSERT_EQ(reread.Count, data.Count);
+    EXPECT_EQ(reread.Names, data.Names);
+    EXPECT_EQ(reread.Dates, data.Dates);
+    EXPECT_EQ(reread.YearKnown, data.YearKnown);
 }
 
 TEST(OldBase, takesTheCountWithinTheFiveHundredFields)

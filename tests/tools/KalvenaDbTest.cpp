@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -53,10 +54,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    // Runs the companion in the test's folder.
-    Outcome run(const std::vector<std::string>& args) const
+    // Runs the companion in the test's folder, after the shell commands of prefix, if any.
+    Outcome run(const std::vector<std::string>& args, const std::string& prefix = {}) const
     {
-        std::string command = "cd " + quoted(folder.string()) + " && " + quoted(KALVENA_DB);
+        std::string command = "cd " + quoted(folder.string()) + " && " + prefix + quoted(KALVENA_DB);
         for (const std::string& arg : args)
             command += " " + quoted(arg);
         command += " >" + quoted((folder / ".out").string()) + " 2>" + quoted((folder / ".err").string());
@@ -224,4 +225,32 @@ TEST_F(KalvenaDb, helpListsEveryCommand)
     for (const char* command : {"resave [FILE]", "import-old OLDFILE [FILE]", "sort name|date [FILE]", "show [FILE]",
                                 "list [--today DD.MM.YYYY] [FILE]"})
         EXPECT_NE(result.out.find(command), std::string::npos) << command;
+}
+
+TEST_F(KalvenaDb, saveBeyondTheFileSizeLimitFailsAndKeepsTheFile)
+{
+    std::string big = "100" + Settings.substr(1);
+    for (int i = 0; i < 100; ++i)
+        big += "Person " + std::to_string(i) + " 2.90990000000000E+0004\r\n";
+    write("base.dat", big);
+
+    // The limit's signal ends a process by default; the companion must not inherit this test's
+    // handling of it.
+    std::signal(SIGXFSZ, SIG_DFL);
+    // Two blocks of 512 bytes (or of 1024 in some shells): far less than the file.
+    const Outcome limited = run({"resave", "base.dat"}, "ulimit -f 2 && ");
+    EXPECT_EQ(limited.code, 1) << limited.err;
+    EXPECT_TRUE(isOneLine(limited.err)) << limited.err;
+    EXPECT_NE(limited.err.find("Не удалось записать файл «base.dat»: файл превышает допустимый размер"),
+              std::string::npos)
+        << limited.err;
+    EXPECT_EQ(read("base.dat"), big);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"base.dat"});  // no temporary file stays behind
+
+    const Outcome retried = run({"resave", "base.dat"});
+    EXPECT_EQ(retried.code, 0) << retried.err;
+    EXPECT_EQ(read("base.dat"), big);
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "store/Cp1251.h"
+#include "store/RecordName.h"
+
+#include <QString>
+#include <string_view>
+
+// The text a window shows for a stored name: its first ShownNameLength characters. Laying out a
+// name of megabytes at every paint would freeze the window; the stored name keeps every byte.
+inline QString shownNameText(std::string_view stored)
+{
+    return QString::fromStdString(cp1251ToUtf8(shownName(stored)));
+}

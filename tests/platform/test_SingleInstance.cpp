@@ -1,0 +1,128 @@
+// One running copy per data folder: a later start hands over to the first and ends; a lock left
+// by a copy that was killed is taken over.
+#include "platform/SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A pid that no process has any more.
+qint64 deadPid()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+qint64 lockHolder(const QString& folder)
+{
+    qint64 pid = 0;
+    QLockFile(SingleInstance::lockFilePath(folder)).getLockInfo(&pid, nullptr, nullptr);
+    return pid;
+}
+
+}  // namespace
+
+class SingleInstanceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aLaterStartHandsOverToTheFirst()
+    {
+        QTemporaryDir folder;
+        SingleInstance first(folder.path());
+        QVERIFY(first.isFirst());
+        int calls = 0;
+        first.onSecondStart = [&] { ++calls; };
+        for (int start = 1; start <= 2; ++start) {
+            SingleInstance later(folder.path());
+            QVERIFY(!later.isFirst());
+            QTRY_COMPARE(calls, start);
+        }
+
+        // Another folder holds other data: a copy runs there as well.
+        QTemporaryDir other;
+        SingleInstance elsewhere(other.path());
+        QVERIFY(elsewhere.isFirst());
+        QCOMPARE(calls, 2);
+    }
+
+    void aLockLeftByACrashIsTakenOver()
+    {
+        QTemporaryDir folder;
+        // What a killed copy leaves: its lock file, naming a process that is gone, and its socket.
+        QFile lock(SingleInstance::lockFilePath(folder.path()));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(deadPid()) + "\nkalvena\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+        lock.close();
+        QFile socket(SingleInstance::serverName(folder.path()));
+        QVERIFY(socket.open(QIODevice::WriteOnly));
+        socket.close();
+
+        SingleInstance next(folder.path());
+        QVERIFY(next.isFirst());
+        QCOMPARE(lockHolder(folder.path()), QCoreApplication::applicationPid());
+        int calls = 0;
+        next.onSecondStart = [&] { ++calls; };
+        {
+            SingleInstance later(folder.path());
+            QVERIFY(!later.isFirst());
+        }
+        QTRY_COMPARE(calls, 1);
+    }
+
+    void theProgramEndsWhereACopyRuns()
+    {
+        QTemporaryDir folder;
+        QFile database(QDir(folder.path()).filePath(u"Kalvena Database v2.dat"_s));
+        QVERIFY(database.open(QIODevice::WriteOnly));
+        database.write("0 20 4 0 0 0 0\r\n65535 255 65280 16776960 -16777215\r\n\r\n\r\n");  // no picture to load
+        database.close();
+
+        const QString program = QStringLiteral(KALVENA_PROGRAM_DIR "/kalvena");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        const auto start = [&](QProcess& process) {
+            process.setProcessEnvironment(environment);
+            process.setWorkingDirectory(folder.path());
+            process.start(program, {});
+            return process.waitForStarted();
+        };
+
+        QProcess first;
+        QVERIFY(start(first));
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), first.processId(), 20000);
+
+        QProcess second;
+        QVERIFY(start(second));
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        // The first copy is killed: the next start takes its place.
+        first.kill();
+        QVERIFY(first.waitForFinished(20000));
+        QProcess third;
+        QVERIFY(start(third));
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), third.processId(), 20000);
+        QCOMPARE(third.state(), QProcess::Running);
+        third.kill();
+        third.waitForFinished(20000);
+    }
+};
+
+QTEST_GUILESS_MAIN(SingleInstanceTest)
+#include "test_SingleInstance.moc"
