@@ -237,8 +237,8 @@ private slots:
             << u"wide.bmp"_s << withBmpSize(smallBmp, 20000, 10) << u"слишком велик (20000 × 10 точек"_s;
         QTest::newRow("garbage named .bmp") << u"garbage.bmp"_s << QByteArray(500, 'x') << u"повреждён или не является рисунком BMP"_s;
         QTest::newRow("garbage named .ico") << u"garbage.ico"_s << QByteArray(500, 'x') << u"повреждён или не является значком ICO"_s;
-        QTest::newRow("EMF") << u"picture.emf"_s << QByteArray(100, '\0') << u"пока не поддерживаются"_s;
-        QTest::newRow("WMF") << u"picture.WMF"_s << QByteArray(100, '\0') << u"пока не поддерживаются"_s;
+        QTest::newRow("zeros named .emf") << u"picture.emf"_s << QByteArray(100, '\0') << u"повреждён или не является метафайлом EMF"_s;
+        QTest::newRow("zeros named .WMF") << u"picture.WMF"_s << QByteArray(100, '\0') << u"повреждён или не является метафайлом WMF"_s;
         QTest::newRow("PNG is not offered") << u"picture.png"_s << makeWithQt(twoColours(4, 4, Qt::red, Qt::blue), "PNG")
                                             << u"Неизвестное расширение файла рисунка"_s;
         QTest::newRow("no extension") << u"picture"_s << smallJpeg << u"Неизвестное расширение файла рисунка"_s;
