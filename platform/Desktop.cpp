@@ -1,6 +1,7 @@
 #include "platform/Desktop.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStyleHints>
 
 void installFontSubstitutions()
@@ -36,5 +37,8 @@ void setupApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Kalvena"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kalvena"));
+    // The desktop matches the windows to the menu entry kalvena.desktop and shows its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kalvena"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/kalvena.svg")));
     installFontSubstitutions();
 }
