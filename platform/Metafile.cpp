@@ -1,5 +1,7 @@
 #include "platform/Metafile.h"
 
+#include "platform/WmfSvg.h"
+
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QtEndian>
@@ -13,7 +15,6 @@
 
 #include <emf2svg.h>
 #include <libwmf/api.h>
-#include <libwmf/svg.h>
 
 namespace {
 
@@ -153,7 +154,7 @@ MetafilePicture drawWmf(const QByteArray& bytes, int maxSide)
 
     WmfApi wmf;
     wmfAPI_Options options{};
-    options.function = wmf_svg_function;
+    options.function = wmfSvgDevice;
     // The library's own reports go to the terminal in English; the caller reports in Russian.
     const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
     if (wmf_error_t error = wmf_api_create(&wmf.api, flags, &options); error != wmf_E_None) {
@@ -180,24 +181,11 @@ MetafilePicture drawWmf(const QByteArray& bytes, int maxSide)
     if (auto refused = refusedSize(size, maxSide))
         return *refused;
 
-    wmf_svg_t* device = WMF_SVG_GetData(wmf.api);
-    device->out = wmf_stream_create(wmf.api, nullptr);
-    if (!device->out)
-        return wmfFailure(wmf_E_InsMem);
-    device->bbox = bounds;
-    device->width = width;
-    device->height = height;
-    device->flags |= WMF_SVG_INLINE_IMAGES;
-    const wmf_error_t played = wmf_play(wmf.api, 0, &bounds);
-
-    char* svg = nullptr;
-    unsigned long svgLength = 0;
-    wmf_stream_destroy(wmf.api, device->out, &svg, &svgLength);
-    QByteArray svgBytes(svg, static_cast<qsizetype>(svg ? svgLength : 0));
-    // The memory stream's buffer belongs to the library's allocator, released with the API.
-    if (played != wmf_E_None)
-        return wmfFailure(played);
-    return render(svgBytes, size);
+    QByteArray svg;
+    startWmfSvg(wmf.api, &svg, bounds, size);
+    if (wmf_error_t error = wmf_play(wmf.api, 0, &bounds); error != wmf_E_None)
+        return wmfFailure(error);
+    return render(svg, size);
 }
 
 }
