@@ -96,6 +96,12 @@ QByteArray strokeStyle(wmfAPI* api, wmfDC* dc)
     return text;
 }
 
+QByteArray rectAttributes(const wmfD_Coord& a, const wmfD_Coord& b)
+{
+    return "x=\"" + number(std::min(a.x, b.x)) + "\" y=\"" + number(std::min(a.y, b.y)) + "\" width=\"" + number(std::fabs(b.x - a.x))
+        + "\" height=\"" + number(std::fabs(b.y - a.y)) + '"';
+}
+
 void element(wmfAPI* api, const QByteArray& name, const QByteArray& attributes, const QByteArray& style)
 {
     *target(api)->out += '<' + name + ' ' + attributes + " style=\"" + style + "\"/>\n";
@@ -206,9 +212,7 @@ void drawPolyPolygon(wmfAPI* api, wmfPolyPoly_t* draw)
 
 void drawRectangle(wmfAPI* api, wmfDrawRectangle_t* draw)
 {
-    QByteArray attributes = "x=\"" + number(std::min(draw->TL.x, draw->BR.x)) + "\" y=\"" + number(std::min(draw->TL.y, draw->BR.y))
-        + "\" width=\"" + number(std::fabs(draw->BR.x - draw->TL.x)) + "\" height=\"" + number(std::fabs(draw->BR.y - draw->TL.y))
-        + '"';
+    QByteArray attributes = rectAttributes(draw->TL, draw->BR);
     if (draw->width > 0 && draw->height > 0)
         attributes += " rx=\"" + number(draw->width / 2) + "\" ry=\"" + number(draw->height / 2) + '"';
     element(api, "rect", attributes, fillStyle(draw->dc) + strokeStyle(api, draw->dc));
@@ -217,14 +221,8 @@ void drawRectangle(wmfAPI* api, wmfDrawRectangle_t* draw)
 void fillRectangles(wmfAPI* api, wmfPolyRectangle_t* draw)
 {
     const QByteArray style = fillStyle(draw->dc) + "stroke:none;";
-    for (unsigned int i = 0; i < draw->count; ++i) {
-        const wmfD_Coord& tl = draw->TL[i];
-        const wmfD_Coord& br = draw->BR[i];
-        element(api, "rect",
-                "x=\"" + number(std::min(tl.x, br.x)) + "\" y=\"" + number(std::min(tl.y, br.y)) + "\" width=\""
-                    + number(std::fabs(br.x - tl.x)) + "\" height=\"" + number(std::fabs(br.y - tl.y)) + '"',
-                style);
-    }
+    for (unsigned int i = 0; i < draw->count; ++i)
+        element(api, "rect", rectAttributes(draw->TL[i], draw->BR[i]), style);
 }
 
 // PatBlt: the raster operations that paint a rectangle in one colour.
@@ -246,11 +244,7 @@ void ropDraw(wmfAPI* api, wmfROP_Draw_t* draw)
     default:
         return;
     }
-    element(api, "rect",
-            "x=\"" + number(std::min(draw->TL.x, draw->BR.x)) + "\" y=\"" + number(std::min(draw->TL.y, draw->BR.y))
-                + "\" width=\"" + number(std::fabs(draw->BR.x - draw->TL.x)) + "\" height=\""
-                + number(std::fabs(draw->BR.y - draw->TL.y)) + '"',
-            fill + "stroke:none;");
+    element(api, "rect", rectAttributes(draw->TL, draw->BR), fill + "stroke:none;");
 }
 
 void bmpDraw(wmfAPI* api, wmfBMP_Draw_t* draw)
