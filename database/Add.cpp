@@ -12,13 +12,11 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +24,6 @@ TAddForm* AddForm = nullptr;
 
 TAddForm::TAddForm(QWidget* parent)
     : QWidget(parent, FixedDialogFlags)
-    , timeOfDay_(EditorDesignedDate - std::trunc(EditorDesignedDate))
 {
     AddForm = this;
     setObjectName(u"AddForm"_s);
@@ -47,13 +44,9 @@ TAddForm::TAddForm(QWidget* parent)
     Edit1->setObjectName(u"Edit1"_s);
     Edit1->setGeometry(8, 23, 121, 21);
 
-    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1 = new PickerDate(EditorDesignedDate, this);
     DateTimePicker1->setObjectName(u"DateTimePicker1"_s);
     DateTimePicker1->setGeometry(136, 23, 121, 21);
-    DateTimePicker1->setDisplayFormat(u"dd.MM.yyyy"_s);
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDateRange(firstPickerDate(), lastPickerDate());
-    setPickerDate(EditorDesignedDate);
 
     CheckBox1 = new QCheckBox(u"Год рождения неизвестен"_s, this);
     CheckBox1->setObjectName(u"CheckBox1"_s);
@@ -106,12 +99,12 @@ TAddForm* TAddForm::makeNew()
 
 double TAddForm::pickerValue() const
 {
-    return serialOfPickedDay(DateTimePicker1->date(), timeOfDay_);
+    return DateTimePicker1->value();
 }
 
 void TAddForm::setPickerDate(double serial)
 {
-    DateTimePicker1->setDate(dateOfSerial(serial));
+    DateTimePicker1->setDay(serial);
 }
 
 void TAddForm::Button1Click()

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "database/PickerDate.h"
+
 #include <QWidget>
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,7 +39,7 @@ public:
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLineEdit* Edit1 = nullptr;
-    QDateEdit* DateTimePicker1 = nullptr;
+    PickerDate* DateTimePicker1 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
@@ -46,9 +47,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    double timeOfDay_;
 };
 
 extern TAddForm* AddForm;

@@ -4,6 +4,7 @@
 #include "database/Add.h"
 #include "database/ConfirmUnit.h"
 #include "database/RecordTableModel.h"
+#include "database/SearchUnit.h"
 #include "database/StartUp.h"
 #include "database/Windows.h"
 #include "platform/Desktop.h"
@@ -247,7 +248,15 @@ void TBaseForm::N7Click()
 
 void TBaseForm::N8Click() {}
 
-void TBaseForm::N12Click() {}
+void TBaseForm::N12Click()
+{
+    if (FromReminder)
+        MainForm->setEnabled(false);
+    else
+        hide();
+    SearchForm->show();
+    SearchForm->activateWindow();
+}
 
 void TBaseForm::N9Click()
 {

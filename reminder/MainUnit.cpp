@@ -1,6 +1,7 @@
 #include "reminder/MainUnit.h"
 
 #include "database/OKunit.h"
+#include "database/SearchUnit.h"
 #include "database/Setup.h"
 #include "platform/Artwork.h"
 #include "platform/Desktop.h"
@@ -253,8 +254,9 @@ void TMainForm::BirthArrayPrepare()
         startFade();
         break;
     case StartEffect::Music:
-        // Playing the start-up music comes with the music layer; until then the choice only
-        // keeps the fade from starting, as music and fade never run together.
+        // Started from the event loop: the table is drawn first, and an error box never opens
+        // inside a paint.
+        QTimer::singleShot(0, this, [this] { startMusic(); });
         break;
     case StartEffect::None:
         break;
@@ -539,6 +541,7 @@ void TMainForm::FormKeyDown(int key)
     case Qt::Key_F2:
         FromReminder = 1;
         BaseForm->N12Click();
+        SearchForm->Button3->setEnabled(false);
         break;
     case Qt::Key_F3:
         BaseForm->N9Click();
@@ -644,7 +647,20 @@ void TMainForm::Timer1Timer()
     close();
 }
 
+void TMainForm::startMusic()
+{
+    MediaPlayer1.FileName = fromCp1251(BaseData.MusicFile);
+    QString error;
+    if (!MediaPlayer1.open(&error)) {
+        showErrorBox(error);
+        return;
+    }
+    MediaPlayer1.play();  // a play that fails is not reported: the button shows all the same
+    Button1->show();
+}
+
 void TMainForm::Button1Click()
 {
+    MediaPlayer1.stop();
     Button1->hide();
 }

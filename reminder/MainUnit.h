@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MediaPlayer.h"
 #include "reminder/BirthTable.h"
 
 #include <QImage>
@@ -86,6 +87,7 @@ public:
     QLabel* Label2 = nullptr;
     QPushButton* Button1 = nullptr;
     QTimer* Timer1 = nullptr;
+    MediaPlayer MediaPlayer1;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -116,6 +118,7 @@ private:
 
     void startFade();
     void Timer1Timer();
+    void startMusic();
     void Button1Click();
 
     bool StartEffectsDone = false;  // the one-time start-up effect was decided

@@ -1,0 +1,249 @@
+#include "platform/MediaPlayer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdint>
+
+namespace {
+
+// A MIDI file larger than this is no start-up tune; it is refused before it is read whole.
+constexpr qint64 MaxMidiBytes = 16 * 1024 * 1024;
+
+QString shownName(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool isMidiName(const QString& suffix)
+{
+    return suffix == u"mid" || suffix == u"midi" || suffix == u"kar" || suffix == u"rmi";
+}
+
+// Reads the big-endian number of n bytes at pos.
+uint32_t bigEndian(std::string_view bytes, size_t pos, size_t n)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < n; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[pos + i]);
+    return value;
+}
+
+// A variable-length quantity of at most four bytes, all inside [pos, end); false when it runs out.
+bool readQuantity(std::string_view bytes, size_t& pos, size_t end, uint32_t& value)
+{
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (pos >= end)
+            return false;
+        const auto byte = static_cast<unsigned char>(bytes[pos++]);
+        value = (value << 7) | (byte & 0x7Fu);
+        if (!(byte & 0x80u))
+            return true;
+    }
+    return false;
+}
+
+bool wellFormedTrack(std::string_view bytes, size_t pos, size_t end)
+{
+    unsigned running = 0;  // the running status; 0 while there is none
+    while (pos < end) {
+        uint32_t delta = 0;
+        if (!readQuantity(bytes, pos, end, delta) || pos >= end)
+            return false;
+        unsigned status = static_cast<unsigned char>(bytes[pos]);
+        if (status & 0x80u) {
+            ++pos;
+        } else if (running) {
+            status = running;
+        } else {
+            return false;
+        }
+        if (status == 0xFF) {
+            if (pos >= end)
+                return false;
+            const auto type = static_cast<unsigned char>(bytes[pos++]);
+            uint32_t length = 0;
+            if (!readQuantity(bytes, pos, end, length) || length > end - pos)
+                return false;
+            pos += length;
+            if (type == 0x2F)
+                return true;  // end of track: what follows it is never read
+            running = 0;
+        } else if (status == 0xF0 || status == 0xF7) {
+            uint32_t length = 0;
+            if (!readQuantity(bytes, pos, end, length) || length > end - pos)
+                return false;
+            pos += length;
+            running = 0;
+        } else if (status >= 0xF1) {
+            return false;  // real-time and common messages have no place in a file
+        } else {
+            const size_t dataBytes = (status & 0xF0u) == 0xC0 || (status & 0xF0u) == 0xD0 ? 1 : 2;
+            if (end - pos < dataBytes)
+                return false;
+            for (size_t i = 0; i < dataBytes; ++i)
+                if (static_cast<unsigned char>(bytes[pos + i]) & 0x80u)
+                    return false;
+            pos += dataBytes;
+            running = status;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isWellFormedMidi(std::string_view bytes)
+{
+    if (bytes.size() < 14 || bytes.substr(0, 4) != "MThd")
+        return false;
+    const uint32_t headerLength = bigEndian(bytes, 4, 4);
+    const uint32_t format = bigEndian(bytes, 8, 2);
+    const uint32_t tracks = bigEndian(bytes, 10, 2);
+    const uint32_t division = bigEndian(bytes, 12, 2);
+    if (headerLength < 6 || headerLength > bytes.size() - 8 || format > 2 || tracks == 0 || (format == 0 && tracks != 1)
+        || division == 0)
+        return false;
+    size_t pos = 8 + size_t{headerLength};
+    uint32_t found = 0;
+    while (found < tracks) {
+        if (bytes.size() - pos < 8)
+            return false;
+        const std::string_view id = bytes.substr(pos, 4);
+        const uint32_t length = bigEndian(bytes, pos + 4, 4);
+        pos += 8;
+        if (length > bytes.size() - pos)
+            return false;
+        if (id == "MTrk") {
+            if (!wellFormedTrack(bytes, pos, pos + length))
+                return false;
+            ++found;
+        }
+        pos += length;  // chunks of other kinds are skipped, as readers must
+    }
+    return true;
+}
+
+QString generalMidiSoundFont()
+{
+    for (const char* path : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
+                             "/usr/share/sounds/sf3/default-GM.sf3"}) {
+        const QString name = QString::fromLatin1(path);
+        const QFileInfo info(name);
+        if (info.isFile() && info.isReadable())
+            return name;
+    }
+    return {};
+}
+
+MediaPlayer::~MediaPlayer()
+{
+    close();
+}
+
+bool MediaPlayer::open(QString* error)
+{
+    const QString shown = shownName(FileName);
+    if (FileName.isEmpty())
+        return fail(error, QStringLiteral("Не задан файл музыки"));
+    const QFileInfo info(FileName);
+    const QString suffix = info.suffix().toLower();
+    if (suffix == u"wma")
+        return fail(error, QStringLiteral("Файл «%1» в формате Windows Media (WMA): этот формат не поддерживается. "
+                                          "Выберите музыку в формате MIDI, WAV, MP3 или OGG")
+                               .arg(shown));
+    if (!info.exists())
+        return fail(error, QStringLiteral("Файл музыки «%1» не найден").arg(shown));
+    // Only a plain file: opening a named pipe or a device would wait for a writer that never comes.
+    if (!info.isFile())
+        return fail(error, QStringLiteral("«%1» не является звуковым файлом").arg(shown));
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("Не удалось открыть файл музыки «%1»").arg(shown));
+
+    const bool midi = isMidiName(suffix) || file.peek(4) == "MThd";
+    QString soundFont;
+    if (midi) {
+        if (file.size() > MaxMidiBytes)
+            return fail(error, QStringLiteral("Файл «%1» слишком велик для файла MIDI").arg(shown));
+        const QByteArray bytes = file.readAll();
+        if (!isWellFormedMidi(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
+            return fail(error, QStringLiteral("Файл «%1» повреждён или не является файлом MIDI").arg(shown));
+        soundFont = generalMidiSoundFont();
+        if (soundFont.isEmpty())
+            return fail(error, QStringLiteral("Не найден набор звуков General MIDI (пакет timgm6mb-soundfont): "
+                                              "файл «%1» воспроизвести нельзя")
+                                   .arg(shown));
+    }
+    file.close();
+
+    if (!deviceTried_) {
+        deviceTried_ = true;
+        // The program's own signal handling stays Qt's.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) == 0)
+                deviceOpen_ = true;
+            else
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
+    if (!deviceOpen_)
+        return fail(error, QStringLiteral("Нет доступного звукового устройства: музыку «%1» воспроизвести нельзя").arg(shown));
+
+    if (music_) {
+        Mix_FreeMusic(music_);
+        music_ = nullptr;
+    }
+    if (midi) {
+        // The sound font named here, never one that the environment would slip in.
+        SDL_SetHintWithPriority("SDL_FORCE_SOUNDFONTS", "0", SDL_HINT_OVERRIDE);
+        Mix_SetSoundFonts(soundFont.toLocal8Bit().constData());
+    }
+    music_ = Mix_LoadMUS(QFile::encodeName(FileName).constData());
+    if (!music_)
+        return fail(error, QStringLiteral("Файл «%1» повреждён или этот звуковой формат не поддерживается").arg(shown));
+    return true;
+}
+
+bool MediaPlayer::play()
+{
+    return music_ && Mix_PlayMusic(music_, 0) == 0;
+}
+
+void MediaPlayer::stop()
+{
+    if (deviceOpen_)
+        Mix_HaltMusic();
+}
+
+bool MediaPlayer::playing() const
+{
+    return deviceOpen_ && Mix_PlayingMusic() != 0;
+}
+
+void MediaPlayer::close()
+{
+    if (music_) {
+        Mix_FreeMusic(music_);
+        music_ = nullptr;
+    }
+    if (deviceOpen_) {
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        deviceOpen_ = false;
+    }
+}

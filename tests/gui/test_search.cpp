@@ -1,0 +1,342 @@
+// The search dialog, opened with F2 from the database window and from the reminder window and
+// driven through its keys and mouse as a user does.
+#include "database/PickerDate.h"
+#include "database/SearchUnit.h"
+#include "database/Setup.h"
+#include "reminder/MainUnit.h"
+#include "store/Calendar.h"
+#include "store/Cp1251.h"
+#include "store/RecordSearch.h"
+#include "tests/gui/Fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono;
+
+namespace {
+// Every date the editor stores carries its time of day, 0.9002295949.
+double stored(int y, unsigned m, unsigned d)
+{
+    return dateToSerial(year_month_day{year{y}, month{m}, day{d}}) + 0.9002295949;
+}
+
+const std::vector<TestRecord> People = {
+    {"Иван", stored(1980, 3, 5)},
+    {"АННА", stored(1990, 3, 2)},
+    {"Олег", 29281.9002295949},   // 01.03.1980
+    {"Мария", 29311.9002295949},  // 31.03.1980
+    {"Пётр", stored(1985, 3, 15), false},
+};
+
+QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
+
+void key(int k)
+{
+    QTest::keyClick(focused(), static_cast<Qt::Key>(k));
+}
+
+void type(const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+QStringList lines()
+{
+    QStringList texts;
+    for (int k = 0; k < SearchForm->ListBox1->count(); ++k)
+        texts << SearchForm->ListBox1->item(k)->text();
+    return texts;
+}
+
+bool openFromDatabaseWindow()
+{
+    MainForm->SpeedButton1Click();
+    if (!QTest::qWaitForWindowActive(BaseForm))
+        return false;
+    key(Qt::Key_F2);
+    return QTest::qWaitForWindowActive(SearchForm);
+}
+
+bool openFromReminderWindow()
+{
+    QTest::keyClick(MainForm, Qt::Key_F2);
+    return QTest::qWaitForWindowActive(SearchForm);
+}
+
+// Types a part of a name into the field and presses Enter there.
+void searchFor(const QString& part)
+{
+    SearchForm->Edit1->setFocus();
+    SearchForm->Edit1->clear();
+    type(part);
+    key(Qt::Key_Return);
+}
+
+void choose(int row)
+{
+    SearchForm->ListBox1->setFocus();
+    QTest::mouseClick(SearchForm->ListBox1->viewport(), Qt::LeftButton, {},
+                      SearchForm->ListBox1->visualItemRect(SearchForm->ListBox1->item(row)).center());
+}
+
+bool gridRowInView(int r)
+{
+    const QAbstractItemView* grid = BaseForm->StringGrid1;
+    return grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(r - 1, 0)));
+}
+}
+
+class SearchDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensAsDesignedWithTheNameFieldFocused()
+    {
+        ProgramRun run(databaseBytes(testData(People)));
+        QVERIFY(openFromDatabaseWindow());
+        QVERIFY(!BaseForm->isVisible());
+        QCOMPARE(SearchForm->windowTitle(), u"Поиск"_s);
+        QCOMPARE(SearchForm->size(), QSize(473, 216));
+        QCOMPARE(focused(), SearchForm->Edit1);
+        QVERIFY(SearchForm->CheckBox1->isChecked());
+        QVERIFY(!SearchForm->CheckBox2->isChecked());
+        QVERIFY(!SearchForm->CheckBox3->isEnabled());
+        QVERIFY(SearchForm->Button2->isDefault());
+        QCOMPARE(SearchForm->ListBox1->count(), 0);
+        for (const PickerDate* picker : {SearchForm->DateTimePicker1, SearchForm->DateTimePicker2}) {
+            QVERIFY(!picker->isEnabled());
+            QCOMPARE(picker->text(), u"16.04.2003"_s);
+            QCOMPARE(picker->value(), SearchDesignedDate);
+        }
+    }
+
+    void boxesEnableTheirControls()
+    {
+        ProgramRun run(databaseBytes(testData(People)));
+        QVERIFY(openFromDatabaseWindow());
+        QTest::mouseClick(SearchForm->CheckBox1, Qt::LeftButton);
+        QVERIFY(!SearchForm->Edit1->isEnabled());
+
+        QTest::mouseClick(SearchForm->CheckBox2, Qt::LeftButton);
+        QVERIFY(SearchForm->DateTimePicker1->isEnabled());
+        QVERIFY(SearchForm->DateTimePicker2->isEnabled());
+        QVERIFY(SearchForm->CheckBox3->isEnabled());
+        QTest::mouseClick(SearchForm->CheckBox3, Qt::LeftButton);
+
+        QTest::mouseClick(SearchForm->CheckBox2, Qt::LeftButton);
+        QVERIFY(!SearchForm->DateTimePicker1->isEnabled());
+        QVERIFY(!SearchForm->CheckBox3->isEnabled());
+        QVERIFY(SearchForm->CheckBox3->isChecked());
+    }
+
+    void tabVisitsEachControlOnce()
+    {
+        ProgramRun run(databaseBytes(testData(People)));
+        QVERIFY(openFromDatabaseWindow());
+        SearchForm->CheckBox2->setChecked(true);
+        const QList<QWidget*> order = {SearchForm->CheckBox1, SearchForm->CheckBox2, SearchForm->CheckBox3,
+                                       SearchForm->DateTimePicker1, SearchForm->DateTimePicker2, SearchForm->Button2,
+                                       SearchForm->ListBox1, SearchForm->Button3, SearchForm->Button1,
+                                       SearchForm->Edit1};
+        for (QWidget* next : order) {
+            key(Qt::Key_Tab);
+            QCOMPARE(focused(), next);
+        }
+    }
+
+    void everyLineIsTheNameAndTheGridsDateText()
+    {
+        ProgramRun run(databaseBytes(testData(People)));
+        QVERIFY(openFromDatabaseWindow());
+        searchFor(QString());
+        QCOMPARE(lines(), QStringList({u"Иван 05.03.1980"_s, u"АННА 02.03.1990"_s, u"Олег 01.03.1980"_s,
+                                       u"Мария 31.03.1980"_s, u"Пётр 15.03"_s}));
+        QCOMPARE(SearchForm->FoundRows, std::vector<int>({1, 2, 3, 4, 5}));
+
+        searchFor(u"ан"_s);
+        QCOMPARE(lines(), QStringList({u"Иван 05.03.1980"_s, u"АННА 02.03.1990"_s}));
+        QCOMPARE(SearchForm->FoundRows, std::vector<int>({1, 2}));
+
+        SearchForm->CheckBox1->setChecked(false);
+        key(Qt::Key_Return);
+        QCOMPARE(SearchForm->ListBox1->count(), 0);
+        QVERIFY(SearchForm->FoundRows.empty());
+    }
+
+    // The pickers' time of day, 22:17:41.906, lies after the editor's 21:36:19.837: with the year
+    // taken into account a record stored on the first day is left out and one on the last is in.
+    void pickedDaysKeepThePickersTimeOfDay()
+    {
+        ProgramRun run(databaseBytes(testData(People)));
+        QVERIFY(openFromDatabaseWindow());
+        SearchForm->CheckBox1->setChecked(false);
+        SearchForm->CheckBox2->setChecked(true);
+        SearchForm->CheckBox3->setChecked(true);
+        SearchForm->DateTimePicker1->setDate(QDate(1980, 3, 1));
+        SearchForm->DateTimePicker2->setDate(QDate(1980, 3, 31));
+        QVERIFY(std::abs(SearchForm->DateTimePicker1->value() - (29281 + SearchDesignedDate - 37727)) < 1e-9);
+
+        SearchForm->DateTimePicker2->setFocus();
+        key(Qt::Key_Return);
+        QCOMPARE(lines(), QStringList({u"Иван 05.03.1980"_s, u"Мария 31.03.1980"_s}));
+
+        SearchForm->CheckBox3->setChecked(false);
+        key(Qt::Key_Return);
+        QCOMPARE(lines(), QStringList({u"Иван 05.03.1980"_s, u"АННА 02.03.1990"_s, u"Пётр 15.03"_s}));
+    }
+
+    void defaultButtonFollowsTheFocus()
+    {
+        ProgramRun run(databaseBytes(testData(People)));
+        QVERIFY(openFromDatabaseWindow());
+        searchFor(u"олег"_s);
+        QCOMPARE(lines(), QStringList({u"Олег 01.03.1980"_s}));
+        SearchForm->CheckBox2->setChecked(true);
+
+        for (QWidget* criterion : std::initializer_list<QWidget*>{SearchForm->Edit1, SearchForm->CheckBox1,
+                                                                   SearchForm->CheckBox2, SearchForm->CheckBox3,
+                                                                   SearchForm->DateTimePicker1,
+                                                                   SearchForm->DateTimePicker2}) {
+            SearchForm->ListBox1->setFocus();
+            QVERIFY(SearchForm->Button3->isDefault());
+            QVERIFY(!SearchForm->Button2->isDefault());
+            criterion->setFocus();
+            QVERIFY2(SearchForm->Button2->isDefault(), qPrintable(criterion->objectName()));
+            QVERIFY(!SearchForm->Button3->isDefault());
+        }
+    }
+
+    // The user's whole way: F2, a part of the name, Enter, a match, Enter, and the grid shows it.
+    void enterInTheListJumpsToTheRecord()
+    {
+        std::vector<TestRecord> many;
+        for (int k = 1; k <= 40; ++k)
+            many.push_back({"Запись " + std::to_string(k), stored(1970, 1, 1)});
+        many.push_back({"Яна", stored(1999, 9, 9)});
+        ProgramRun run(databaseBytes(testData(many)));
+        QVERIFY(openFromDatabaseWindow());
+        type(u"ЯН"_s);
+        key(Qt::Key_Return);
+        QCOMPARE(lines(), QStringList({u"Яна 09.09.1999"_s}));
+
+        for (int stop = 0; stop < 4; ++stop)  // "Имя содержит", "Дата между", "Искать", the list
+            key(Qt::Key_Tab);
+        QCOMPARE(focused(), SearchForm->ListBox1);
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+
+        QVERIFY(!SearchForm->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(BaseForm));
+        QCOMPARE(BaseForm->currentRow(), 41);
+        QVERIFY(gridRowInView(41));
+        QVERIFY(!MainForm->isEnabled());
+    }
+
+    void doubleClickJumpsToo()
+    {
+        ProgramRun run(databaseBytes(testData(People)));
+        QVERIFY(openFromDatabaseWindow());
+        searchFor(u"ан"_s);
+        choose(1);
+        QTest::mouseDClick(SearchForm->ListBox1->viewport(), Qt::LeftButton, {},
+                           SearchForm->ListBox1->visualItemRect(SearchForm->ListBox1->item(1)).center());
+        QVERIFY(!SearchForm->isVisible());
+        QVERIFY(BaseForm->isVisible());
+        QCOMPARE(BaseForm->currentRow(), 2);
+    }
+
+    // With no match chosen the dialog stays open and the grid keeps its row.
+    void jumpWithNoMatchChosenDoesNothing()
+    {
+        ProgramRun run(databaseBytes(testData(People)));
+        QVERIFY(openFromDatabaseWindow());
+        BaseForm->selectRow(3);
+        QTest::mouseDClick(SearchForm->ListBox1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        searchFor(u"ан"_s);
+        QTest::mouseClick(SearchForm->Button3, Qt::LeftButton);
+        SearchForm->ListBox1->setFocus();
+        key(Qt::Key_Return);
+        QVERIFY(SearchForm->isVisible());
+        QCOMPARE(BaseForm->currentRow(), 3);
+    }
+
+    void closingReturnsToTheDatabaseWindowAndReopeningKeepsEverything()
+    {
+        ProgramRun run(databaseBytes(testData(People)));
+        QVERIFY(openFromDatabaseWindow());
+        SearchForm->CheckBox2->setChecked(true);
+        SearchForm->DateTimePicker1->setDate(QDate(2003, 3, 1));
+        SearchForm->DateTimePicker2->setDate(QDate(2003, 4, 1));
+        searchFor(u"а"_s);
+        const QStringList found = lines();
+        QCOMPARE(found, QStringList({u"Иван 05.03.1980"_s, u"АННА 02.03.1990"_s, u"Мария 31.03.1980"_s}));
+
+        key(Qt::Key_Escape);
+        QVERIFY(!SearchForm->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(BaseForm));
+
+        key(Qt::Key_F2);
+        QVERIFY(QTest::qWaitForWindowActive(SearchForm));
+        QCOMPARE(SearchForm->Edit1->text(), u"а"_s);
+        QVERIFY(SearchForm->CheckBox2->isChecked());
+        QCOMPARE(SearchForm->DateTimePicker2->date(), QDate(2003, 4, 1));
+        QCOMPARE(lines(), found);
+        QCOMPARE(SearchForm->FoundRows, std::vector<int>({1, 2, 4}));
+
+        QTest::mouseClick(SearchForm->Button1, Qt::LeftButton);
+        QVERIFY(BaseForm->isVisible());
+    }
+
+    void fromTheReminderWindowItListsButCannotJump()
+    {
+        ProgramRun run(databaseBytes(testData(People)));
+        QVERIFY(openFromReminderWindow());
+        QCOMPARE(FromReminder, 1);
+        QVERIFY(!MainForm->isEnabled());
+        QVERIFY(!SearchForm->Button3->isEnabled());
+        QVERIFY(!BaseForm->isVisible());
+
+        searchFor(u"ан"_s);
+        QCOMPARE(lines(), QStringList({u"Иван 05.03.1980"_s, u"АННА 02.03.1990"_s}));
+        choose(1);
+        key(Qt::Key_Return);
+        QTest::mouseDClick(SearchForm->ListBox1->viewport(), Qt::LeftButton, {},
+                           SearchForm->ListBox1->visualItemRect(SearchForm->ListBox1->item(1)).center());
+        QVERIFY(SearchForm->isVisible());
+        QCOMPARE(BaseForm->currentRow(), 1);
+
+        key(Qt::Key_Escape);
+        QVERIFY(!SearchForm->isVisible());
+        QCOMPARE(FromReminder, 0);
+        QVERIFY(MainForm->isEnabled());
+        QVERIFY(SearchForm->Button3->isEnabled());
+        QVERIFY(!BaseForm->isVisible());
+    }
+
+    // The name test's upper-casing of Windows-1251 text agrees with Qt's for every character
+    // whose capital the code page holds, and leaves the others alone.
+    void upperCasingAgreesWithQt()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const std::string byte(1, static_cast<char>(b));
+            const QString upper = QString::fromStdString(cp1251ToUtf8(byte)).toUpper();
+            const std::optional<std::string> expected = utf8ToCp1251(upper.toStdString());
+            QCOMPARE(upperCp1251(byte), expected && expected->size() == 1 ? *expected : byte);
+        }
+    }
+};
+
+QTEST_MAIN(SearchDialogTest)
+#include "test_search.moc"
