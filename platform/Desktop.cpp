@@ -4,6 +4,7 @@
 #include "store/FileIo.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStyleHints>
 
 void installFontSubstitutions()
@@ -40,6 +41,9 @@ void setupApplication()
     // No display name: the desktop would add it to every title bar after the window's own caption.
     QApplication::setApplicationName(QStringLiteral("Kalvena"));
     installRussianTexts();
+    // The desktop matches the windows to the menu entry kalvena.desktop and shows its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kalvena"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/kalvena.svg")));
     installFontSubstitutions();
     ignoreFileSizeSignal();
 }

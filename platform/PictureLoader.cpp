@@ -1,5 +1,7 @@
 #include "platform/PictureLoader.h"
 
+#include "platform/Metafile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -376,6 +378,31 @@ QImage loadWithQt(const QString& path, QFile* file, const char* format, const QS
     return best;
 }
 
+QImage loadMetafile(const QString& path, QFile* file, MetafileKind kind, QString* error)
+{
+    const QString kindText = kind == MetafileKind::Enhanced ? QStringLiteral("метафайлом EMF") : QStringLiteral("метафайлом WMF");
+    const QByteArray bytes = file->readAll();
+    if (file->error() != QFileDevice::NoError) {
+        setError(error, openFailedText(path));
+        return {};
+    }
+    MetafilePicture picture = drawMetafile(bytes, kind, MaxPictureSide);
+    switch (picture.stop) {
+    case MetafilePicture::Stop::None:
+        return std::move(picture.image);
+    case MetafilePicture::Stop::TooLarge:
+        setError(error, tooLargeText(path, picture.size.width(), picture.size.height()));
+        break;
+    case MetafilePicture::Stop::NoMemory:
+        setError(error, noMemoryText(path, picture.size.width(), picture.size.height()));
+        break;
+    case MetafilePicture::Stop::Damaged:
+        setError(error, QStringLiteral("Файл «%1» повреждён или не является %2: %3").arg(shownName(path), kindText, picture.detail));
+        break;
+    }
+    return {};
+}
+
 }
 
 QImage loadPicture(const QString& path, QString* error)
@@ -396,10 +423,6 @@ QImage loadPicture(const QString& path, QString* error)
         setError(error, QStringLiteral("Неизвестное расширение файла рисунка «%1»").arg(shownName(path)));
         return {};
     }
-    if (kind == Kind::Metafile) {
-        setError(error, QStringLiteral("Рисунки-метафайлы (EMF, WMF) пока не поддерживаются: «%1»").arg(shownName(path)));
-        return {};
-    }
 
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
@@ -413,6 +436,8 @@ QImage loadPicture(const QString& path, QString* error)
         return loadWithQt(path, &file, "bmp", QStringLiteral("рисунком BMP"), error);
     case Kind::Ico:
         return loadWithQt(path, &file, "ico", QStringLiteral("значком ICO"), error);
+    case Kind::Metafile:
+        return loadMetafile(path, &file, suffix == u"emf" ? MetafileKind::Enhanced : MetafileKind::Plain, error);
     default:
         return {};
     }

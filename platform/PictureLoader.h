@@ -16,7 +16,7 @@ inline constexpr int MaxJpegScans = 500;
 // size in three colour components needs 384 MiB of coefficients.
 inline constexpr long MaxJpegMemory = 512L * 1024 * 1024;
 
-// Reads a picture file, choosing the decoder by the file's extension (".jpg", ".jpeg", ".bmp", ".ico";
-// metafiles are recognised but not drawn yet). On failure returns a null image and, when error is
+// Reads a picture file, choosing the decoder by the file's extension (".jpg", ".jpeg", ".bmp", ".ico",
+// and the metafiles ".emf", ".wmf", drawn at their own size). On failure returns a null image and, when error is
 // given, a Russian message that names the file and has no closing full stop.
 QImage loadPicture(const QString& path, QString* error);

@@ -1,4 +1,5 @@
 #include "platform/PictureLoader.h"
+#include "tests/platform/Metafiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -253,6 +254,9 @@ private slots:
         QTest::newRow("BMP") << u"c.bmp"_s << makeWithQt(twoColours(64, 40, red, blue), "BMP") << red << blue;
         QTest::newRow("ICO") << u"d.ico"_s << makeWithQt(twoColours(64, 40, red, blue).convertToFormat(QImage::Format_ARGB32), "ICO")
                              << red << blue;
+        // Drawn at the size their header gives, at 96 points per inch.
+        QTest::newRow("EMF") << u"e.emf"_s << metafiles::makeEmf(64, 40, red, blue) << red << blue;
+        QTest::newRow("WMF, upper-case extension") << u"w.WMF"_s << metafiles::makeWmf(64, 40, red, blue) << red << blue;
     }
 
     void shouldDecodePicturesToTheirSizeAndColours()
@@ -268,6 +272,22 @@ private slots:
         QCOMPARE(image.size(), QSize(64, 40));
         QVERIFY2(near(image.pixel(10, 20), left), qPrintable(describe(image.pixel(10, 20))));
         QVERIFY2(near(image.pixel(54, 20), right), qPrintable(describe(image.pixel(54, 20))));
+    }
+
+    // Names in Russian metafiles are Windows-1251 bytes; they must neither spoil the picture nor
+    // come out as other letters.
+    void shouldDrawTheWindows1251TextOfAWmf()
+    {
+        const QColor white(255, 255, 255);
+        const QByteArray text = "\xC4\xE5\xED\xFC \xF0\xEE\xE6\xE4\xE5\xED\xE8\xFF & <\xC0>"; // "День рождения & <А>"
+        QString error;
+        const QImage image = loadPicture(write(u"text.wmf"_s, metafiles::makeWmf(300, 100, white, white, text)), &error);
+        QVERIFY2(!image.isNull(), qPrintable(error));
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 100;
+        QVERIFY2(dark > 50, qPrintable(QString::number(dark)));
     }
 
     void shouldRefuseBadFilesWithAMessageNamingThem_data()
@@ -303,8 +323,27 @@ private slots:
             << u"wide.bmp"_s << withBmpSize(smallBmp, 20000, 10) << u"слишком велик (20000 × 10 точек"_s;
         QTest::newRow("garbage named .bmp") << u"garbage.bmp"_s << QByteArray(500, 'x') << u"повреждён или не является рисунком BMP"_s;
         QTest::newRow("garbage named .ico") << u"garbage.ico"_s << QByteArray(500, 'x') << u"повреждён или не является значком ICO"_s;
-        QTest::newRow("EMF") << u"picture.emf"_s << QByteArray(100, '\0') << u"пока не поддерживаются"_s;
-        QTest::newRow("WMF") << u"picture.WMF"_s << QByteArray(100, '\0') << u"пока не поддерживаются"_s;
+        const QByteArray emf = metafiles::makeEmf(64, 40, Qt::red, Qt::blue);
+        const QByteArray wmf = metafiles::makeWmf(64, 40, Qt::red, Qt::blue);
+        QByteArray emfWithoutSignature = emf;
+        emfWithoutSignature[41] = 'X';
+        QByteArray wideEmf = emf;
+        qToLittleEndian<qint32>(20000 * 2540 / 96, wideEmf.data() + 32);
+        QByteArray wmfWithEmptyRecord = wmf;
+        qToLittleEndian<quint32>(0, wmfWithEmptyRecord.data() + 22 + 18);
+        QTest::newRow("empty EMF") << u"empty.emf"_s << QByteArray() << u"повреждён или не является метафайлом EMF: файл пуст"_s;
+        QTest::newRow("EMF cut short") << u"cut.emf"_s << emf.left(emf.size() - 30)
+                                       << u"повреждён или не является метафайлом EMF: файл обрывается раньше конца рисунка"_s;
+        QTest::newRow("EMF without its signature") << u"sign.emf"_s << emfWithoutSignature
+                                                    << u"повреждён или не является метафайлом EMF: нет заголовка EMF"_s;
+        QTest::newRow("zeros named .emf") << u"zeros.emf"_s << QByteArray(100, '\0') << u"повреждён или не является метафайлом EMF"_s;
+        QTest::newRow("EMF header claiming 20000 x 40")
+            << u"wide.emf"_s << wideEmf << u"слишком велик (20000 × 40 точек, не более 16384 по стороне)"_s;
+        QTest::newRow("empty WMF") << u"empty.wmf"_s << QByteArray() << u"повреждён или не является метафайлом WMF: файл пуст"_s;
+        QTest::newRow("WMF cut short") << u"cut.wmf"_s << wmf.left(60) << u"повреждён или не является метафайлом WMF"_s;
+        QTest::newRow("WMF with a record of no length")
+            << u"broken.wmf"_s << wmfWithEmptyRecord << u"повреждён или не является метафайлом WMF"_s;
+        QTest::newRow("text named .WMF") << u"notes.WMF"_s << QByteArray(300, 'x') << u"повреждён или не является метафайлом WMF"_s;
         QTest::newRow("PNG is not offered") << u"picture.png"_s << makeWithQt(twoColours(4, 4, Qt::red, Qt::blue), "PNG")
                                             << u"Неизвестное расширение файла рисунка"_s;
         QTest::newRow("no extension") << u"picture"_s << smallJpeg << u"Неизвестное расширение файла рисунка"_s;

@@ -1,0 +1,15 @@
+# Writes the desktop entry that starts the launcher at `launcher` (an absolute path) into `output`.
+# Used while configuring, for the build folder's own entry, and while installing, where the prefix
+# is known only then.
+function(kalvena_desktop_entry template launcher output)
+  # The Exec key's own quoting, then the escaping of every string value: a backslash that quotes
+  # a character is itself written doubled, and a per cent sign stands for a field code.
+  get_filename_component(exec "${launcher}" ABSOLUTE)
+  if(NOT exec MATCHES "^[A-Za-z0-9_./+-]+$")
+    string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" exec "${exec}")
+    string(REPLACE "\\" "\\\\" exec "${exec}")
+    set(exec "\"${exec}\"")
+  endif()
+  string(REPLACE "%" "%%" KALVENA_EXEC "${exec}")
+  configure_file("${template}" "${output}" @ONLY)
+endfunction()
