@@ -25,6 +25,11 @@ constexpr char HelpText[] =
     "  kalvena-db show [FILE]                показать настройки и записи\n"
     "  kalvena-db list [--today DD.MM.YYYY] [FILE]\n"
     "                                        показать ближайшие дни рождения\n"
+    "  kalvena-db import-vcard VCF [FILE]    добавить дни рождения из контактов vCard и сохранить\n"
+    "  kalvena-db export-vcard [FILE]        вывести записи как контакты vCard 3.0\n"
+    "  kalvena-db export-ics [--alarm-days N] [FILE]\n"
+    "                                        вывести дни рождения как календарь iCalendar,\n"
+    "                                        с напоминанием за N дней\n"
     "  kalvena-db --help                     эта справка\n"
     "\n"
     "FILE по умолчанию — «Kalvena Database v2.dat» в текущей папке. Если файла нет,\n"
@@ -44,6 +49,8 @@ int usageError(const std::string& message)
     return fail(message + ". Справка: kalvena-db --help", ExitUsage);
 }
 
+}  // namespace
+
 // The file as the program reads it at start-up: the defaults, then the file over them. Only a
 // missing file means "no database yet"; one that exists but cannot be read is an error, so that
 // a later save never replaces data the reader did not see.
@@ -59,6 +66,8 @@ std::optional<std::string> loadOrDefaults(const std::string& path, DataTypeV2& d
     BaseRead(bytes, data);
     return std::nullopt;
 }
+
+namespace {
 
 int save(const std::string& path, const DataTypeV2& data)
 {
@@ -117,6 +126,8 @@ int run(const std::string& command, const std::vector<std::string>& args)
 {
     if (command == "list")
         return runList(args);
+    if (const auto exchange = exchangeCommand(command))
+        return exchange(args);
 
     size_t required = 0;
     if (command == "import-old" || command == "sort")
