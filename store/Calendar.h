@@ -17,7 +17,7 @@ double dateToSerial(std::chrono::year_month_day date);  // whole day, no time of
 // The record editor's designed date, 01.02.2003 21:36:19.837. Every date the editor stores, and
 // every date brought in from contacts, carries its time of day.
 inline constexpr double EditorDesignedDate = 37653.9002295949;
-inline constexpr double EditorTimeOfDay = EditorDesignedDate - 37653.0;
+inline constexpr double EditorDayFraction = EditorDesignedDate - 37653.0;
 
 // The serial of a day at a time of day. Before 30.12.1899 the serial is negative and carries its
 // time of day in magnitude, so the fraction makes it more negative.

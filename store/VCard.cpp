@@ -403,7 +403,7 @@ ContactCard finishCard(const CardLines& lines)
         card.skipped = SkipReason::NoName;
         return card;
     }
-    card.birthday = ContactBirthday{std::string(kept), serialAtTimeOfDay(lines.birthday->date, EditorTimeOfDay),
+    card.birthday = ContactBirthday{std::string(kept), serialAtTimeOfDay(lines.birthday->date, EditorDayFraction),
                                     lines.birthday->yearKnown};
     return card;
 }

@@ -25,14 +25,14 @@ DataTypeV2 birthdays()
     data.Count = 3;
     resizeRecords(data);
     data.Names[1] = *utf8ToCp1251("Анна Петрова");
-    data.Dates[1] = serialAtTimeOfDay(year{1980} / March / 15, EditorTimeOfDay);
+    data.Dates[1] = serialAtTimeOfDay(year{1980} / March / 15, EditorDayFraction);
     data.YearKnown[1] = 1;
     // Stored in the year the editor showed; the calendar places it in a leap year.
     data.Names[2] = *utf8ToCp1251("Петров, Иван");
-    data.Dates[2] = serialAtTimeOfDay(year{2003} / September / 1, EditorTimeOfDay);
+    data.Dates[2] = serialAtTimeOfDay(year{2003} / September / 1, EditorDayFraction);
     data.YearKnown[2] = 0;
     data.Names[3] = *utf8ToCp1251("Ольга");
-    data.Dates[3] = serialAtTimeOfDay(year{1984} / February / 29, EditorTimeOfDay);
+    data.Dates[3] = serialAtTimeOfDay(year{1984} / February / 29, EditorDayFraction);
     data.YearKnown[3] = 1;
     return data;
 }

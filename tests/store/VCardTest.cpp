@@ -119,7 +119,7 @@ TEST(VCardReader, readsEveryFormAndSaysWhyItSkips)
         EXPECT_EQ(cp1251ToUtf8(b.name), c.name);
         EXPECT_EQ(b.yearKnown, c.yearKnown);
         // The editor's time of day, exactly as the editor would store the same day.
-        EXPECT_EQ(b.date, serialAtTimeOfDay(c.date, EditorTimeOfDay));
+        EXPECT_EQ(b.date, serialAtTimeOfDay(c.date, EditorDayFraction));
         EXPECT_NEAR(b.date - std::trunc(b.date), b.date < 0 ? -0.9002295949 : 0.9002295949, 1e-9);
     }
 }
@@ -153,7 +153,7 @@ DataTypeV2 withRecords(const std::vector<std::tuple<std::string, year_month_day,
     for (size_t i = 0; i < records.size(); ++i) {
         const auto& [name, date, known] = records[i];
         data.Names[i + 1] = *utf8ToCp1251(name);
-        data.Dates[i + 1] = serialAtTimeOfDay(date, EditorTimeOfDay);
+        data.Dates[i + 1] = serialAtTimeOfDay(date, EditorDayFraction);
         data.YearKnown[i + 1] = known ? 1 : 0;
     }
     return data;
