@@ -1,5 +1,6 @@
 // Reading and writing a database of 100,000 records, the size the program must stay quick at.
 #include "store/DatabaseFile.h"
+#include "store/DatabaseLoad.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +57,7 @@ void BM_BaseRead(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
-void BM_readDatabaseFile(benchmark::State& state)
+void BM_loadDatabase(benchmark::State& state)
 {
     const std::string path = (benchFolder() / "read.dat").string();
     if (!BaseWrite(path, makeDatabase())) {
@@ -65,7 +66,7 @@ void BM_readDatabaseFile(benchmark::State& state)
     }
     for (auto _ : state) {
         DataTypeV2 data;
-        benchmark::DoNotOptimize(readDatabaseFile(path, data));
+        benchmark::DoNotOptimize(loadDatabase(path, data).state);
     }
     fs::remove_all(benchFolder());
 }
@@ -93,7 +94,7 @@ void BM_BaseWrite(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_BaseRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_readDatabaseFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_loadDatabase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_formatDatabase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaseWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include "platform/ErrorBox.h"
 #include "reminder/MainUnit.h"
 #include "store/BaseData.h"
+#include "store/RecordStore.h"
 #include "store/Cp1251.h"
 
 #include <QCheckBox>
@@ -127,19 +128,14 @@ void TAddForm::Button1Click()
         return;
     }
 
-    int target = 0;
+    const bool yearKnown = !CheckBox1->isChecked();
     if (windowTitle() == QStringView(AddCaption)) {
-        ++BaseData.Count;
-        resizeRecords(BaseData);
-        BaseForm->setRowCount(BaseData.Count + 1);
-        BaseForm->selectRow(BaseData.Count);
-        target = BaseData.Count;
+        const int added = appendRecord(BaseData, *storedName, pickerValue(), yearKnown);
+        BaseForm->setRowCount(added + 1);
+        BaseForm->selectRow(added);
     } else {
-        target = BaseForm->currentRow();
+        replaceRecord(BaseData, BaseForm->currentRow(), *storedName, pickerValue(), yearKnown);
     }
-    BaseData.Names[target] = *storedName;
-    BaseData.YearKnown[target] = CheckBox1->isChecked() ? 0 : 1;
-    BaseData.Dates[target] = pickerValue();
     BaseForm->CellsWrite();
     close();
 }

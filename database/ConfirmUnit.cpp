@@ -4,12 +4,12 @@
 #include "database/Windows.h"
 #include "platform/Desktop.h"
 #include "store/BaseData.h"
+#include "store/RecordStore.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -66,21 +66,12 @@ TConfirmForm::TConfirmForm(QWidget* parent)
 void TConfirmForm::Button1Click()
 {
     const int r = BaseForm->currentRow();
-    --BaseData.Count;
-    for (int i = r; i <= BaseData.Count; ++i) {
-        BaseData.Names[i] = std::move(BaseData.Names[i + 1]);
-        BaseData.Dates[i] = BaseData.Dates[i + 1];
-        BaseData.YearKnown[i] = BaseData.YearKnown[i + 1];
-    }
-    if (BaseData.Count == 0) {
-        for (int column = 0; column < 2; ++column)
-            if (QTableWidgetItem* cell = BaseForm->StringGrid1->item(0, column))
-                cell->setText(QString());
-    } else {
+    removeRecord(BaseData, r);
+    // With no record left the grid keeps its one empty row, which shows nothing.
+    if (BaseData.Count > 0) {
         BaseForm->setRowCount(BaseData.Count + 1);
         BaseForm->selectRow(std::min(r, BaseData.Count));
     }
-    resizeRecords(BaseData);
     BaseForm->CellsWrite();
     close();
 }

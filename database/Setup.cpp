@@ -4,6 +4,8 @@
 #include "database/Add.h"
 #include "database/ConfirmUnit.h"
 #include "database/ContactsExchange.h"
+#include "database/RecordTableModel.h"
+#include "database/StartUp.h"
 #include "database/Windows.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
@@ -11,11 +13,7 @@
 #include "reminder/MainUnit.h"
 #include "settings/SettingsUnit.h"
 #include "store/BaseData.h"
-#include "store/Calendar.h"
-#include "store/Cp1251.h"
-#include "store/DatabaseFile.h"
-#include "store/OldBase.h"
-#include "store/Ordering.h"
+#include "store/RecordStore.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -27,7 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QTableWidget>
+#include <QTableView>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -42,13 +40,13 @@ const QColor Cream(255, 251, 240);
 
 // Whole rows are selected, so moving along a row must not scroll the name column out of view:
 // the grid only ever scrolls up and down.
-class RecordGrid : public QTableWidget {
+class RecordGrid : public QTableView {
 public:
-    using QTableWidget::QTableWidget;
+    using QTableView::QTableView;
 
     void scrollTo(const QModelIndex& index, ScrollHint hint) override
     {
-        QTableWidget::scrollTo(model()->index(index.row(), 0), hint);
+        QTableView::scrollTo(model()->index(index.row(), 0), hint);
     }
 };
 }
@@ -73,8 +71,10 @@ TBaseForm::TBaseForm(QWidget* parent)
 
 void TBaseForm::buildGrid()
 {
-    StringGrid1 = new RecordGrid(1, 2, this);
+    StringGrid1 = new RecordGrid(this);
     StringGrid1->setObjectName(u"StringGrid1"_s);
+    GridModel = new RecordTableModel(StringGrid1);
+    StringGrid1->setModel(GridModel);
     StringGrid1->setFixedSize(GridWidth, GridHeight);
     StringGrid1->setFont(designFont(u"MS Sans Serif"_s, 11, true));
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -106,7 +106,6 @@ void TBaseForm::buildGrid()
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setFixedHeight(GridRowHeight + 1);
     header->setFont(StringGrid1->font());
-    StringGrid1->setHorizontalHeaderLabels({u"Имя"_s, u"Дата"_s});
     StringGrid1->setColumnWidth(0, 190);
     StringGrid1->setColumnWidth(1, 185);
 
@@ -115,7 +114,7 @@ void TBaseForm::buildGrid()
     StringGrid1->installEventFilter(this);
 
     setCentralWidget(StringGrid1);
-    StringGrid1->setCurrentCell(0, 0);
+    StringGrid1->setCurrentIndex(GridModel->index(0, 0));
     StringGrid1->setFocus();
 }
 
@@ -165,76 +164,34 @@ void TBaseForm::buildMenus()
 
 void TBaseForm::startUp()
 {
-    StartDir = QDir::currentPath().toStdString();
-    FirstAccess = true;
-    setDefaults(BaseData);
-    if (readDatabaseFile(DatabaseFileName, BaseData)) {
-        FirstAccess = false;
-        MainForm->applyWindowColor(BaseData.Colors[5]);
-        if (BaseData.Count > 0)
-            setRowCount(BaseData.Count + 1);
-    }
-    CellsWrite();
-
-    switch (BaseData.PanelStyle) {
-    case 1: TSettingsForm::RadioButton1Click(); break;
-    case 2: TSettingsForm::RadioButton2Click(); break;
-    case 3: TSettingsForm::RadioButton3Click(); break;
-    case 4: TSettingsForm::RadioButton4Click(); break;
-    default: break;
-    }
-
-    if (BaseData.BackgroundMode > 0) {
-        QString error;
-        if (!MainForm->loadBackground(&error)) {
-            // A picture that cannot be shown ends the start-up here; the program carries on
-            // without it.
-            showErrorBox(error);
-            return;
-        }
-    }
-    MainForm->applyBackgroundMode(BaseData.BackgroundMode);
-
-    if (BaseData.Count == 0)
-        MainForm->Hint = u"Для начала работы кликните мышью или нажмите Enter"_s;
+    runStartUp(*this);
 }
 
 void TBaseForm::CellsWrite()
 {
-    const auto setCell = [this](int row, int column, const QString& text) {
-        QTableWidgetItem* cell = StringGrid1->item(row - 1, column);
-        if (cell)
-            cell->setText(text);
-        else
-            StringGrid1->setItem(row - 1, column, new QTableWidgetItem(text));
-    };
-    const int last = std::min<int>(BaseData.Count, static_cast<int>(BaseData.Names.size()) - 1);
-    for (int r = 1; r <= last; ++r) {
-        setCell(r, 0, QString::fromStdString(cp1251ToUtf8(BaseData.Names[r])));
-        setCell(r, 1, QString::fromStdString(formatDateText(BaseData.Dates[r], BaseData.YearKnown[r] != 0)));
-    }
+    GridModel->recordsChanged();
 }
 
 int TBaseForm::rowCount() const
 {
-    return StringGrid1->rowCount() + 1;
+    return GridModel->rowCount() + 1;
 }
 
 void TBaseForm::setRowCount(int rows)
 {
-    StringGrid1->setRowCount(std::max(rows, 2) - 1);
+    GridModel->setRecordRows(std::max(rows, 2) - 1);
 }
 
 void TBaseForm::selectRow(int r)
 {
-    const int row = std::clamp(r, 1, StringGrid1->rowCount()) - 1;
-    StringGrid1->setCurrentCell(row, 0);
-    StringGrid1->scrollToItem(StringGrid1->item(row, 0));
+    const QModelIndex cell = GridModel->index(std::clamp(r, 1, GridModel->rowCount()) - 1, 0);
+    StringGrid1->setCurrentIndex(cell);
+    StringGrid1->scrollTo(cell);
 }
 
 int TBaseForm::currentRow() const
 {
-    const int row = StringGrid1->currentRow();
+    const int row = StringGrid1->currentIndex().row();
     return row < 0 ? 1 : row + 1;
 }
 
@@ -254,8 +211,7 @@ void TBaseForm::N2Click()
         return;
     TAddForm* editor = TAddForm::makeNew();
     const int r = currentRow();
-    const QTableWidgetItem* nameCell = StringGrid1->item(r - 1, 0);
-    editor->Edit1->setText(nameCell ? nameCell->text() : QString());
+    editor->Edit1->setText(GridModel->index(r - 1, 0).data().toString());
     editor->CheckBox1->setChecked(BaseData.YearKnown[r] == 0);
     editor->setPickerDate(BaseData.Dates[r]);
     setEnabled(false);

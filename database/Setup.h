@@ -2,7 +2,8 @@
 
 #include <QMainWindow>
 
-class QTableWidget;
+class QTableView;
+class RecordTableModel;
 class QMenu;
 class QAction;
 class QFileDialog;
@@ -14,9 +15,11 @@ class TBaseForm : public QMainWindow {
 public:
     explicit TBaseForm(QWidget* parent = nullptr);
 
-    QTableWidget* StringGrid1 = nullptr;
+    QTableView* StringGrid1 = nullptr;
+    // What the grid shows: the records, read when a cell is drawn.
+    RecordTableModel* GridModel = nullptr;
 
-    // Rewrites the grid text of rows 1..Count from the records; the row count is the caller's.
+    // The grid shows rows 1..Count afresh from the records; the row count is the caller's.
     void CellsWrite();
     // Makes grid row r (record r) the current row.
     void selectRow(int r);

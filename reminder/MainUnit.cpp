@@ -14,6 +14,7 @@
 #include "store/Clock.h"
 #include "store/Cp1251.h"
 #include "store/DatabaseFile.h"
+#include "store/DatabaseLoad.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -592,7 +593,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (BaseOpened) {
+    // A database file that could not be read at start is never written over.
+    if (BaseOpened && !DatabaseUnreadable) {
         QDir::setCurrent(QString::fromStdString(StartDir));
         const std::string path = (QDir(QString::fromStdString(StartDir)).filePath(QString::fromUtf8(DatabaseFileName))).toStdString();
         const Result saved = BaseWrite(path, BaseData);

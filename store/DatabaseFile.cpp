@@ -364,21 +364,6 @@ void BaseRead(std::string_view bytes, DataTypeV2& data)
     data.Count = static_cast<int32_t>(lines.read());
 }
 
-bool readDatabaseFile(const std::string& path, DataTypeV2& data)
-{
-    std::string bytes;
-    if (readWholeFile(path, bytes) != 0)
-        return false;
-    BaseRead(bytes, data);
-    return true;
-}
-
-bool loadDatabase(const std::string& path, DataTypeV2& data)
-{
-    setDefaults(data);
-    return readDatabaseFile(path, data);
-}
-
 namespace {
 
 void appendInteger(std::string& out, int32_t value)

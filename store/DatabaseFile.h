@@ -42,12 +42,6 @@ private:
     std::string scratch_;
 };
 
-// Reads the file at path into data; false, data untouched, when the file cannot be opened.
-bool readDatabaseFile(const std::string& path, DataTypeV2& data);
-
-// What the start-up does: the defaults, then the file over them. True when the file opened.
-bool loadDatabase(const std::string& path, DataTypeV2& data);
-
 // The 23-character date field of a record line.
 std::string formatDateField(double serial);
 

@@ -1,6 +1,5 @@
 #include "store/FileIo.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -8,50 +7,6 @@
 #include <unistd.h>
 
 namespace {
-
-int readFrom(int fd, size_t limit, std::string& bytes)
-{
-    bytes.clear();
-    struct stat st {};
-    if (fstat(fd, &st) != 0)
-        return errno;
-    if (S_ISDIR(st.st_mode))
-        return EISDIR;
-    // The size is only a hint: the read goes on until the end, whatever fstat said. The bytes
-    // go straight into the string, one byte more than stated so that a file that grew meanwhile
-    // is noticed without a second system call in the common case.
-    size_t room = 0;
-    if (st.st_size > 0)
-        room = std::min(limit, static_cast<size_t>(st.st_size) + 1);
-    for (;;) {
-        if (bytes.size() >= limit)
-            return 0;
-        if (room <= bytes.size())
-            room = std::min(limit, bytes.size() + 65536);
-        const size_t filled = bytes.size();
-        bytes.resize(room);
-        const ssize_t got = ::read(fd, bytes.data() + filled, room - filled);
-        if (got < 0) {
-            bytes.resize(filled);
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes.resize(filled + static_cast<size_t>(got));
-        if (got == 0)
-            return 0;
-    }
-}
-
-int readLimited(const std::string& path, size_t limit, std::string& bytes)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int error = readFrom(fd, limit, bytes);
-    ::close(fd);
-    return error;
-}
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -73,16 +28,6 @@ Result writeFailure(const std::string& path, int error)
 }
 
 }  // namespace
-
-int readWholeFile(const std::string& path, std::string& bytes)
-{
-    return readLimited(path, std::string().max_size(), bytes);
-}
-
-int readFilePrefix(const std::string& path, size_t limit, std::string& bytes)
-{
-    return readLimited(path, limit, bytes);
-}
 
 Result replaceFile(const std::string& path, std::string_view bytes)
 {

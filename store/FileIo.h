@@ -6,13 +6,7 @@
 #include <string>
 #include <string_view>
 
-// The store's only contact with the file system. Paths are UTF-8 file-system paths.
-
-// Reads the whole file into bytes. Returns 0, or the errno of the failure (EISDIR for a folder).
-int readWholeFile(const std::string& path, std::string& bytes);
-
-// Reads at most limit bytes from the start of the file; fewer when the file is shorter.
-int readFilePrefix(const std::string& path, size_t limit, std::string& bytes);
+// Writing files; reading them is FileRead's. Paths are UTF-8 file-system paths.
 
 // Replaces the file at path with bytes, all or nothing: a temporary file in the same folder is
 // written, flushed to disk and renamed over the old one, so a failure at any step leaves the

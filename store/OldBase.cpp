@@ -1,10 +1,11 @@
 #include "store/OldBase.h"
 
-#include "store/FileIo.h"
+#include "store/FileRead.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -35,21 +36,16 @@ bool appendOldRecords(std::string_view bytes, DataTypeV2& data)
     if (n == 0)
         return true;
 
-    const auto first = static_cast<size_t>(data.Count) + 1;
-    data.Count += n;
-    resizeRecords(data);
     for (int32_t k = 0; k < n; ++k) {
-        const auto index = first + static_cast<size_t>(k);
         // The first version kept its names as zero-padded fields and left stray zero bytes
         // inside them; only the other bytes make the name.
         const char* field = bytes.data() + NamesOffset + NameSize * static_cast<size_t>(k);
-        std::string& name = data.Names[index];
-        name.clear();
+        std::string name;
         for (size_t i = 0; i < NameSize; ++i)
             if (field[i] != '\0')
                 name += field[i];
-        data.Dates[index] = std::bit_cast<double>(littleEndian(raw + DatesOffset + 8 * static_cast<size_t>(k), 8));
-        data.YearKnown[index] = 1;
+        const double date = std::bit_cast<double>(littleEndian(raw + DatesOffset + 8 * static_cast<size_t>(k), 8));
+        appendRecord(data, std::move(name), date, true);
     }
     return true;
 }
@@ -57,8 +53,8 @@ bool appendOldRecords(std::string_view bytes, DataTypeV2& data)
 Result OldBaseImport(const std::string& path, DataTypeV2& data)
 {
     std::string bytes;
-    if (const int error = readFilePrefix(path, OldBaseSize, bytes); error != 0)
-        return Result::failure("Не удалось открыть файл «" + path + "»: " + systemErrorText(error));
+    if (const FileRead opened = readFileStart(path, OldBaseSize, bytes); !opened.read())
+        return opened.result;
     if (!appendOldRecords(bytes, data))
         return Result::failure("Файл «" + path + "» не является базой данных первой версии: в нём меньше "
                                + std::to_string(OldBaseSize) + " байт");

@@ -2,7 +2,8 @@
 
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
-#include "store/FileIo.h"
+#include "store/FileRead.h"
+#include "store/RecordStore.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -536,17 +537,6 @@ std::string fullKey(std::string_view name, year_month_day date)
     return dayKey(name, date) + std::to_string(static_cast<int>(date.year()));
 }
 
-// Records enter the store through this one place.
-void appendRecord(DataTypeV2& data, const ContactBirthday& record)
-{
-    ++data.Count;
-    resizeRecords(data);
-    const auto i = static_cast<size_t>(data.Count);
-    data.Names[i] = record.name;
-    data.Dates[i] = record.date;
-    data.YearKnown[i] = record.yearKnown ? 1 : 0;
-}
-
 ImportTally appendCards(const std::vector<ContactCard>& cards, DataTypeV2& data)
 {
     // A card is a duplicate when the same name has the same day and month and the years, where
@@ -577,7 +567,7 @@ ImportTally appendCards(const std::vector<ContactCard>& cards, DataTypeV2& data)
             ++tally.skipped[static_cast<size_t>(SkipReason::Duplicate)];
             continue;
         }
-        appendRecord(data, b);
+        appendRecord(data, b.name, b.date, b.yearKnown);
         remember(b.name, date, b.yearKnown);
         ++tally.added;
     }
@@ -594,8 +584,8 @@ ImportTally appendVCards(std::string_view bytes, DataTypeV2& data)
 Result importVCardFile(const std::string& path, DataTypeV2& data, ImportTally& tally)
 {
     std::string bytes;
-    if (const int error = readWholeFile(path, bytes); error != 0)
-        return Result::failure("Не удалось прочитать файл «" + path + "»: " + systemErrorText(error));
+    if (const FileRead read = readWholeFile(path, MaxContactsFileSize, bytes); !read.read())
+        return read.result;
     const std::vector<ContactCard> cards = readVCards(bytes);
     if (cards.empty())
         return Result::failure("В файле «" + path + "» нет ни одной карточки vCard");

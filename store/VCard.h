@@ -52,6 +52,10 @@ struct ImportTally {
 // the same year when both know it), in the order of the file.
 ImportTally appendVCards(std::string_view bytes, DataTypeV2& data);
 
+// A contacts file with a photo in every card runs to some megabytes; a larger one is refused
+// rather than read into memory.
+inline constexpr size_t MaxContactsFileSize = size_t{256} << 20;
+
 // Reads the contacts file at path and appends its records. An error, with nothing appended, when
 // the file cannot be read or holds no card at all.
 Result importVCardFile(const std::string& path, DataTypeV2& data, ImportTally& tally);

@@ -2,6 +2,7 @@
 
 #include "store/Clock.h"
 #include "store/DatabaseFile.h"
+#include "store/DatabaseLoad.h"
 #include "store/ICalendar.h"
 #include "store/VCard.h"
 
@@ -66,8 +67,8 @@ int importVCard(const std::vector<std::string>& args)
     const std::string& file = words[1];
 
     DataTypeV2 data;
-    if (const auto problem = loadOrDefaults(file, data))
-        return fail(name, *problem);
+    if (const FileRead loaded = loadDatabase(file, data); loaded.state == FileState::Unreadable)
+        return fail(name, loaded.result.message);
     ImportTally tally;
     if (const Result imported = importVCardFile(contacts, data, tally); !imported)
         return fail(name, imported.message);
@@ -83,8 +84,8 @@ int exportVCard(const std::vector<std::string>& args)
     if (const auto problem = parseWords(args, 0, {}, words))
         return usageError(name, *problem);
     DataTypeV2 data;
-    if (const auto problem = loadOrDefaults(words[0], data))
-        return fail(name, *problem);
+    if (const FileRead loaded = loadDatabase(words[0], data); loaded.state == FileState::Unreadable)
+        return fail(name, loaded.result.message);
     return writeOut(formatVCards(data)) ? 0 : fail(name, "Не удалось вывести текст");
 }
 
@@ -105,8 +106,8 @@ int exportIcs(const std::vector<std::string>& args)
         alarmDays = days;
     }
     DataTypeV2 data;
-    if (const auto problem = loadOrDefaults(words[0], data))
-        return fail(name, *problem);
+    if (const FileRead loaded = loadDatabase(words[0], data); loaded.state == FileState::Unreadable)
+        return fail(name, loaded.result.message);
     return writeOut(formatICalendar(data, nowUtc(), alarmDays)) ? 0 : fail(name, "Не удалось вывести текст");
 }
 

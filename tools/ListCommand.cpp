@@ -4,9 +4,8 @@
 #include "store/BaseData.h"
 #include "store/Calendar.h"
 #include "store/Clock.h"
-#include "store/FileIo.h"
+#include "store/DatabaseLoad.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -54,9 +53,8 @@ int runList(const std::vector<std::string>& args)
     // every command of the companion; a file that exists but cannot be read is an error.
     const std::string file = path.value_or(DatabaseFileName);
     std::string bytes;
-    if (const int error = readWholeFile(file, bytes); error != 0 && error != ENOENT) {
-        std::fprintf(stderr, "kalvena-db list: не удалось прочитать файл «%s»: %s\n", file.c_str(),
-                     systemErrorText(error).c_str());
+    if (const FileRead loaded = readDatabaseBytes(file, bytes); loaded.state == FileState::Unreadable) {
+        std::fprintf(stderr, "kalvena-db list: %s\n", loaded.result.message.c_str());
         return 1;
     }
 

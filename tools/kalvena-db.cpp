@@ -2,12 +2,11 @@
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
 #include "store/DatabaseFile.h"
-#include "store/FileIo.h"
+#include "store/DatabaseLoad.h"
 #include "store/OldBase.h"
 #include "store/Ordering.h"
 #include "tools/Commands.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -48,26 +47,6 @@ int usageError(const std::string& message)
 {
     return fail(message + ". Справка: kalvena-db --help", ExitUsage);
 }
-
-}  // namespace
-
-// The file as the program reads it at start-up: the defaults, then the file over them. Only a
-// missing file means "no database yet"; one that exists but cannot be read is an error, so that
-// a later save never replaces data the reader did not see.
-std::optional<std::string> loadOrDefaults(const std::string& path, DataTypeV2& data)
-{
-    setDefaults(data);
-    std::string bytes;
-    const int error = readWholeFile(path, bytes);
-    if (error == ENOENT)
-        return std::nullopt;
-    if (error != 0)
-        return "Не удалось прочитать файл «" + path + "»: " + systemErrorText(error);
-    BaseRead(bytes, data);
-    return std::nullopt;
-}
-
-namespace {
 
 int save(const std::string& path, const DataTypeV2& data)
 {
@@ -142,9 +121,11 @@ int run(const std::string& command, const std::vector<std::string>& args)
     if (command == "sort" && args[0] != "name" && args[0] != "date")
         return usageError("Неизвестный порядок «" + args[0] + "», нужен name или date");
 
+    // As the program starts: a missing file is an empty store with the default settings; one
+    // that exists but cannot be read is refused, so that no save replaces what was not seen.
     DataTypeV2 data;
-    if (const auto problem = loadOrDefaults(file, data))
-        return fail(*problem);
+    if (const FileRead loaded = loadDatabase(file, data); loaded.state == FileState::Unreadable)
+        return fail(loaded.result.message);
 
     if (command == "show")
         return writeOut(showText(data)) && std::fflush(stdout) == 0 ? 0 : fail("Не удалось вывести текст");

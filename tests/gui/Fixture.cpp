@@ -23,7 +23,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 }
 
 ProgramRun::ProgramRun(std::optional<std::string> databaseBytes, double now,
-                       std::map<QString, QByteArray> extraFiles)
+                       std::map<QString, QByteArray> extraFiles,
+                       const std::function<void(const QString& dir)>& prepareFolder)
     : previousDir_(QDir::currentPath())
 {
     if (!folder_.isValid())
@@ -34,6 +35,8 @@ ProgramRun::ProgramRun(std::optional<std::string> databaseBytes, double now,
                   QByteArray(databaseBytes->data(), static_cast<qsizetype>(databaseBytes->size())));
     for (const auto& [name, bytes] : extraFiles)
         writeFile(path(name), bytes);
+    if (prepareFolder)
+        prepareFolder(dir);
     QDir::setCurrent(dir);
 
     setupApplication();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,7 +21,8 @@ inline constexpr double TestNow = 45731.0 + 10.0 / 24.0;
 //
 // The constructor makes a temporary folder and writes into it "Kalvena Database v2.dat" holding
 // databaseBytes (Windows-1251 bytes, as the file stands on disk; nullopt writes no database file)
-// and each of extraFiles (name in the folder -> bytes). It makes that folder the current
+// and each of extraFiles (name in the folder -> bytes), then lets prepareFolder make whatever else
+// the folder needs (a folder or FIFO in the database's place, say). It makes that folder the current
 // directory, sets up the application as main() does, pins the clock to now, replaces the error box and the beep with recorders, creates
 // the eight windows (so the start-up sequence reads the file) and shows the reminder window,
 // waiting until it is exposed.
@@ -29,7 +31,8 @@ inline constexpr double TestNow = 45731.0 + 10.0 / 24.0;
 // clock, the error box and the beep. One ProgramRun at a time.
 struct ProgramRun {
     explicit ProgramRun(std::optional<std::string> databaseBytes, double now = TestNow,
-                        std::map<QString, QByteArray> extraFiles = {});
+                        std::map<QString, QByteArray> extraFiles = {},
+                        const std::function<void(const QString& dir)>& prepareFolder = {});
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;

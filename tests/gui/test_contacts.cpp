@@ -14,7 +14,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -53,8 +53,7 @@ void choose(const char* item, const char* dialogName, const QString& title, cons
 
 QString cell(int row, int column)
 {
-    const QTableWidgetItem* item = BaseForm->StringGrid1->item(row - 1, column);
-    return item ? item->text() : QString();
+    return BaseForm->StringGrid1->model()->index(row - 1, column).data().toString();
 }
 
 QByteArray fileBytes(const QString& path)

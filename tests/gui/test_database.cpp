@@ -8,7 +8,7 @@
 #include "reminder/MainUnit.h"
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
-#include "store/DatabaseFile.h"
+#include "store/DatabaseLoad.h"
 #include "tests/gui/Fixture.h"
 
 #include <QAction>
@@ -19,7 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QtEndian>
 #include <cmath>
@@ -43,8 +43,7 @@ std::string cp1251(const char* utf8)
 
 QString cell(int row, int column)
 {
-    const QTableWidgetItem* item = BaseForm->StringGrid1->item(row - 1, column);
-    return item ? item->text() : QString();
+    return BaseForm->StringGrid1->model()->index(row - 1, column).data().toString();
 }
 
 QStringList nameColumn()
@@ -130,8 +129,8 @@ private slots:
         QCOMPARE(BaseData.BackgroundMode, 1);
         QCOMPARE(BaseForm->rowCount(), 2);
         QCOMPARE(cell(1, 0), QString());
-        QCOMPARE(BaseForm->StringGrid1->horizontalHeaderItem(0)->text(), u"Имя"_s);
-        QCOMPARE(BaseForm->StringGrid1->horizontalHeaderItem(1)->text(), u"Дата"_s);
+        QCOMPARE(BaseForm->StringGrid1->model()->headerData(0, Qt::Horizontal).toString(), u"Имя"_s);
+        QCOMPARE(BaseForm->StringGrid1->model()->headerData(1, Qt::Horizontal).toString(), u"Дата"_s);
         // The missing default picture is reported and ends the start-up before the hint.
         QCOMPARE(run.errors.size(), 1);
         QVERIFY(MainForm->Hint.isEmpty());
@@ -536,7 +535,7 @@ private slots:
 
         QVERIFY(MainForm->close());
         DataTypeV2 saved;
-        QVERIFY(readDatabaseFile(run.path(QString::fromLatin1(DatabaseFileName)).toStdString(), saved));
+        QVERIFY(loadDatabase(run.path(QString::fromLatin1(DatabaseFileName)).toStdString(), saved).read());
         QCOMPARE(saved.Count, 2);
         QCOMPARE(saved.Names[1], cp1251("Анна"));
         QCOMPARE(saved.YearKnown[1], 0);

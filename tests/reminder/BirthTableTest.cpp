@@ -68,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(TodayAndYesterday, ComingAnniversary, ::testing::Values
 INSTANTIATE_TEST_SUITE_P(MonthBoundary, ComingAnniversary, ::testing::Values(
     Coming{"15.03.2025", "14.04.1990", 0, 35, 0, 30},
     Coming{"15.03.2025", "15.04.1990", 0, 35, 1, 31},
-    Coming{"15.03.2025", "14.04.1990", 0.5, 35, 1, 30}));
+    Coming{"15.03.2025", "14.04.1990", 0.5, 35, 1, 30},
+    // Before 1900 the serial is negative and its fraction, the time of day, too: the editor's
+    // 14.04.1890 is -3547.9002295949, whose 0.9 of a day still counts toward the month.
+    Coming{"15.03.2025", "14.04.1890", -0.9002295949, 135, 1, 30}));
 
 // In a common year the birthday of 29 February is kept on 28 February.
 INSTANTIATE_TEST_SUITE_P(BornOnLeapDay, ComingAnniversary, ::testing::Values(

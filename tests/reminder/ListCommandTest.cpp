@@ -110,7 +110,7 @@ TEST_F(ListCommand, badArgumentsAndUnreadableFilesPrintNothingButAMessage)
         int exitCode;
         std::string message;
     } cases[] = {
-        {"--today 15.03.2025 folder", 1, "не удалось прочитать файл «folder»"},
+        {"--today 15.03.2025 folder", 1, "Не удалось прочитать файл «folder»"},
         {"--today 31.02.2025 people.dat", 2, "неверная дата «31.02.2025»"},
         {"--today 2025-03-15 people.dat", 2, "неверная дата «2025-03-15»"},
         {"people.dat --today", 2, "после --today нужна дата"},

@@ -189,7 +189,8 @@ TEST(DatabaseFile, readsAndWritesEveryWellFormedRecordLineBackUnchanged)
         "unknown 5.00000000000000E-0001",                  // a name that is the marker word
         "a b c 2.95846500000000E+0006",
     };
-    std::string file = std::to_string(std::size(lines)) + " 30 1 2 3 30 30\r\n1 2 3 4 5\r\nC:\\a b\\pic.jpg \r\n\r\n";
+    // Every setting has a value of its own, so a writer that swaps two of them is caught.
+    std::string file = std::to_string(std::size(lines)) + " 30 1 2 3 17 29\r\n1 2 3 4 5\r\nC:\\a b\\pic.jpg \r\n\r\n";
     for (const std::string& line : lines)
         file += line + "\r\n";
 
@@ -271,6 +272,8 @@ TEST(LineRule, endsLinesAtLfOrCrLfAndDropsLoneCr)
         {numbers + "a.jpg\nb.mid\nX 1\nY 2\n", "a.jpg", "b.mid", {"X", "Y"}},
         {numbers + "a.jpg\r\nb.mid\nX 1\r\nY 2", "a.jpg", "b.mid", {"X", "Y"}},
         {numbers + "a\r.jpg\rb.mid\r\r\nX\r 1\r\r\nY 2\n", "a.jpgb.mid", "X 1", {"Y"}},
+        // The same stray CRs in a record line: the name and the date are read without them.
+        {numbers + "a.jpg\nb.mid\nX\r 1\r\r\nY 2\n", "a.jpg", "b.mid", {"X", "Y"}},
         // A Ctrl-Z is the end of the file wherever it stands.
         {numbers + "a.jpg\r\nb.m\x1Aid\r\nX 1\r\nY 2\r\n", "a.jpg", "b.m", {}},
         {numbers + "a.jpg\r\nb.mid\r\nX 1\r\nY\x1A 2\r\n", "a.jpg", "b.mid", {"X", "Y"}},
@@ -435,21 +438,6 @@ TEST(DamagedFile, readsOverEveryFieldOfWhatWasThere)
     EXPECT_EQ(data.Names.size(), 1u);
 }
 
-TEST_F(TempFolder, loadsDefaultsWhenTheFileIsMissing)
-{
-    DataTypeV2 data;
-    EXPECT_FALSE(loadDatabase((folder / "none.dat").string(), data));
-    EXPECT_EQ(data.FontSize, 20);
-    EXPECT_EQ(data.PanelStyle, 4);
-    EXPECT_TRUE(data.Names.empty());
-    EXPECT_FALSE(readDatabaseFile(folder.string(), data));  // a folder is no database
-
-    writeBytes(folder / "base.dat", ExampleFile);
-    EXPECT_TRUE(loadDatabase((folder / "base.dat").string(), data));
-    EXPECT_EQ(data.Count, 2);
-    EXPECT_EQ(data.Names[2], Ivan);
-}
-
 TEST_F(TempFolder, writeReplacesTheFileAndKeepsItsPermissions)
 {
     const fs::path file = folder / "base.dat";
@@ -503,4 +491,29 @@ TEST_F(TempFolder, writeThatFailsPartWayLeavesThePreviousFileWhole)
     EXPECT_NE(result.message.find(file.string()), std::string::npos) << result.message;
     EXPECT_EQ(fileBytes(file), ExampleFile);
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"base.dat"});
+}
+
+TEST_F(TempFolder, saveTakesTheNextTemporaryNameWhenOneIsLeftFromACrash)
+{
+    // A crashed save leaves its temporary file behind under the name a later save of a process
+    // with the same id would try first. Every save of this process so far has used fewer than
+    // the first 50 names, so the next one finds its name taken.
+    const fs::path file = folder / "base.dat";
+    std::vector<std::string> expected = {"base.dat"};
+    for (int serial = 1; serial <= 50; ++serial) {
+        const std::string name = ".base.dat." + std::to_string(getpid()) + "-" + std::to_string(serial) + ".tmp";
+        writeBytes(folder / name, "left over");
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+
+    const Result result = BaseWrite(file.string(), read(ExampleFile));
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(fileBytes(file), ExampleFile);
+    EXPECT_EQ(folderEntries(), expected);
+    for (const std::string& name : expected) {
+        if (name == "base.dat")
+            continue;
+        EXPECT_EQ(fileBytes(folder / name), "left over") << name;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace std::chrono;
@@ -93,6 +94,30 @@ TEST(SortByDate, isStableAndCountsTheTimeOfDayOnlyWithAKnownYear)
     EXPECT_EQ(names, expected);
 }
 
+// Forty records, enough for a sort that is stable only on short runs to show it: two names (or
+// two dates) alternate, and each equal group must keep its stored order.
+TEST(Ordering, keepsEqualRecordsInStoredOrderInLongRuns)
+{
+    std::vector<Rec> byName, byDate;
+    for (int i = 0; i < 40; ++i) {
+        byName.push_back({i % 2 ? "a" : "b", 1000.0 + i, true});
+        byDate.push_back({"r" + std::to_string(i), i % 2 ? serial(1990, 1, 1) : serial(1980, 1, 1), true});
+    }
+    const auto keyedOrder = [](const std::vector<Rec>& recs, auto key) {
+        std::vector<Rec> expected = recs;
+        std::stable_sort(expected.begin(), expected.end(), [&](const Rec& a, const Rec& b) { return key(a) < key(b); });
+        return expected;
+    };
+
+    DataTypeV2 names = make(byName);
+    sortByName(names);
+    EXPECT_EQ(records(names), keyedOrder(byName, [](const Rec& r) { return r.name; }));
+
+    DataTypeV2 dates = make(byDate);
+    sortByDate(dates);
+    EXPECT_EQ(records(dates), keyedOrder(byDate, [](const Rec& r) { return r.date; }));
+}
+
 TEST(NeedChange, followsTheFourCasesOfTheYearFlags)
 {
     struct Case {
@@ -105,6 +130,7 @@ TEST(NeedChange, followsTheFourCasesOfTheYearFlags)
         {{"", serial(1990, 1, 1) + 0.5, true}, {"", serial(1990, 1, 1), true}, true},
         {{"", serial(1950, 3, 2), false}, {"", serial(2000, 3, 1), false}, true},
         {{"", serial(2000, 3, 1), false}, {"", serial(1950, 3, 1), false}, false},  // month and day only
+        {{"", serial(2000, 1, 5), false}, {"", serial(1990, 2, 1), false}, false},  // the month before the day
         {{"", serial(1900, 1, 1), true}, {"", serial(2000, 12, 31), false}, true},
         {{"", serial(2000, 12, 31), false}, {"", serial(1900, 1, 1), true}, false},
     };

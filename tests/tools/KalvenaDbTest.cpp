@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,11 +182,33 @@ TEST_F(KalvenaDb, refusesWrongUseWithOneRussianLine)
 
 TEST_F(KalvenaDb, reportsFilesItCannotReadOrWrite)
 {
+    // What the program refuses at start the companion refuses too, at once, whatever the command,
+    // and leaves it as it was.
     fs::create_directory(folder / "a folder");
-    const Outcome unreadable = run({"show", "a folder"});
-    EXPECT_NE(unreadable.code, 0);
-    EXPECT_TRUE(isOneLine(unreadable.err)) << unreadable.err;
-    EXPECT_NE(unreadable.err.find("«a folder»"), std::string::npos) << unreadable.err;
+    ASSERT_EQ(mkfifo((folder / "a fifo").c_str(), 0600), 0);
+    write("too big.dat", ExampleFile);
+    fs::resize_file(folder / "too big.dat", 300'000'000);
+    const std::pair<std::string, std::string> refused[] = {
+        {"a folder", "это папка, а не файл"},
+        {"a fifo", "это именованный канал, а не файл"},
+        {"too big.dat", "файл слишком большой (300000000 байт"},
+    };
+    for (const auto& [file, reason] : refused) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"show", file},
+                                                     {"resave", file},
+                                                     {"sort", "name", file},
+                                                     {"list", file}}) {
+            const Outcome unreadable = run(args);
+            EXPECT_EQ(unreadable.code, 1) << testing::PrintToString(args);
+            EXPECT_TRUE(isOneLine(unreadable.err)) << unreadable.err;
+            EXPECT_NE(unreadable.err.find("Не удалось прочитать файл «" + file + "»: " + reason), std::string::npos)
+                << unreadable.err;
+            EXPECT_EQ(unreadable.out, "");
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(folder / "a folder"));
+    EXPECT_TRUE(fs::is_fifo(folder / "a fifo"));
+    EXPECT_EQ(fs::file_size(folder / "too big.dat"), 300'000'000u);
 
     const Outcome unwritable = run({"resave", "no such folder/base.dat"});
     EXPECT_NE(unwritable.code, 0);

@@ -1,0 +1,56 @@
+#include "database/StartUp.h"
+
+#include "database/Setup.h"
+#include "platform/ErrorBox.h"
+#include "reminder/MainUnit.h"
+#include "settings/SettingsUnit.h"
+#include "store/BaseData.h"
+#include "store/DatabaseLoad.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+void runStartUp(TBaseForm& form)
+{
+    StartDir = QDir::currentPath().toStdString();
+    FirstAccess = true;
+    // The file is looked for in the folder the program started in; the message names it in full.
+    const FileRead loaded = loadDatabase(QDir(QString::fromStdString(StartDir)).filePath(QString::fromLatin1(DatabaseFileName)).toStdString(), BaseData);
+    DatabaseUnreadable = loaded.state == FileState::Unreadable;
+    // A file that exists is a database, readable or not: the import of the first version's file
+    // is offered only when there is none.
+    if (loaded.state != FileState::Missing)
+        FirstAccess = false;
+    if (loaded.read()) {
+        MainForm->applyWindowColor(BaseData.Colors[5]);
+        if (BaseData.Count > 0)
+            form.setRowCount(BaseData.Count + 1);
+    } else if (DatabaseUnreadable) {
+        // The user's file stays as it is; this run goes on with the defaults.
+        showErrorBox(QString::fromStdString(loaded.result.message) + u". "_s + QString::fromUtf8(UnreadableDatabaseNote));
+    }
+    form.CellsWrite();
+
+    switch (BaseData.PanelStyle) {
+    case 1: TSettingsForm::RadioButton1Click(); break;
+    case 2: TSettingsForm::RadioButton2Click(); break;
+    case 3: TSettingsForm::RadioButton3Click(); break;
+    case 4: TSettingsForm::RadioButton4Click(); break;
+    default: break;
+    }
+
+    if (BaseData.BackgroundMode > 0) {
+        QString error;
+        if (!MainForm->loadBackground(&error)) {
+            // A picture that cannot be shown ends the start-up here; the program carries on
+            // without it.
+            showErrorBox(error);
+            return;
+        }
+    }
+    MainForm->applyBackgroundMode(BaseData.BackgroundMode);
+
+    if (BaseData.Count == 0)
+        MainForm->Hint = u"Для начала работы кликните мышью или нажмите Enter"_s;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "store/BaseData.h"
+#include "store/FileRead.h"
+
+#include <cstddef>
+#include <string>
+
+// The one loader of the database file, shared by the program's start-up, every command of the
+// companion and its listing, so that all of them tell the same three cases apart: the file was
+// read, there is none yet, or it exists but cannot be read. The last must never be written over.
+
+// Over six million records; a larger file is refused rather than read into memory.
+inline constexpr size_t MaxDatabaseSize = size_t{256} << 20;
+
+// The bytes of the database file at path.
+FileRead readDatabaseBytes(const std::string& path, std::string& bytes);
+
+// The defaults, then the file over them: what a start finds. Missing or unreadable leaves the
+// defaults alone.
+FileRead loadDatabase(const std::string& path, DataTypeV2& data);
+
+// Set by the start-up when the database file exists but could not be read: nothing of this run
+// is written over it.
+extern bool DatabaseUnreadable;

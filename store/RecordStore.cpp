@@ -1,0 +1,48 @@
+#include "store/RecordStore.h"
+
+#include <utility>
+
+namespace {
+
+bool isRecord(const DataTypeV2& data, int i)
+{
+    return i >= 1 && i <= data.Count && static_cast<size_t>(i) < data.Names.size();
+}
+
+}  // namespace
+
+int appendRecord(DataTypeV2& data, std::string name, double date, bool yearKnown)
+{
+    // A start without a database file leaves the arrays empty, element 0 included.
+    if (data.Count < 0)
+        data.Count = 0;
+    resizeRecords(data);
+    data.Names.push_back(std::move(name));
+    data.Dates.push_back(date);
+    data.YearKnown.push_back(yearKnown ? 1 : 0);
+    return ++data.Count;
+}
+
+bool replaceRecord(DataTypeV2& data, int i, std::string name, double date, bool yearKnown)
+{
+    if (!isRecord(data, i))
+        return false;
+    const auto k = static_cast<size_t>(i);
+    data.Names[k] = std::move(name);
+    data.Dates[k] = date;
+    data.YearKnown[k] = yearKnown ? 1 : 0;
+    return true;
+}
+
+bool removeRecord(DataTypeV2& data, int i)
+{
+    if (!isRecord(data, i))
+        return false;
+    const auto k = static_cast<size_t>(i);
+    data.Names.erase(data.Names.begin() + static_cast<std::ptrdiff_t>(k));
+    data.Dates.erase(data.Dates.begin() + static_cast<std::ptrdiff_t>(k));
+    data.YearKnown.erase(data.YearKnown.begin() + static_cast<std::ptrdiff_t>(k));
+    --data.Count;
+    resizeRecords(data);
+    return true;
+}
