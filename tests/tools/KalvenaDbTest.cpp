@@ -169,6 +169,9 @@ TEST_F(KalvenaDb, refusesWrongUseWithOneRussianLine)
     write("Kalvena Database v2.dat", ExampleFile);
     const std::vector<std::vector<std::string>> wrong = {
         {}, {"frobnicate"}, {"sort"}, {"sort", "age"}, {"import-old"}, {"show", "a.dat", "b.dat"}, {"resave", "--force"},
+        {"import-vcard"}, {"import-vcard", "a.vcf", "b.dat", "c.dat"}, {"export-vcard", "--all"},
+        {"export-ics", "--alarm-days"}, {"export-ics", "--alarm-days", "-1"}, {"export-ics", "--alarm-days", "366"},
+        {"export-ics", "--alarm-days", "7x"}, {"export-ics", "a.dat", "b.dat"},
     };
     for (const auto& args : wrong) {
         const Outcome result = run(args);
@@ -281,23 +284,5 @@ TEST_F(KalvenaDb, exportsPrintContactsAndCalendar)
     for (const char* line : {"BEGIN:VCALENDAR\r\n", "\r\nSUMMARY:День рождения: Анна Петрова\r\n", "\r\nDTSTART;VALUE=DATE:20030201\r\n",
                              "\r\nDTSTART;VALUE=DATE:20000901\r\n", "\r\nTRIGGER:-P7D\r\n", "END:VCALENDAR\r\n"})
         EXPECT_NE(ics.out.find(line), std::string::npos) << line;
-    EXPECT_EQ(read("Kalvena Database v2.dat"), ExampleFile);
-}
-
-TEST_F(KalvenaDb, exchangeCommandsRefuseWrongUse)
-{
-    write("Kalvena Database v2.dat", ExampleFile);
-    const std::vector<std::vector<std::string>> wrong = {
-        {"import-vcard"}, {"import-vcard", "a.vcf", "b.dat", "c.dat"}, {"export-vcard", "--all"},
-        {"export-ics", "--alarm-days"}, {"export-ics", "--alarm-days", "-1"}, {"export-ics", "--alarm-days", "366"},
-        {"export-ics", "--alarm-days", "7x"}, {"export-ics", "a.dat", "b.dat"},
-    };
-    for (const auto& args : wrong) {
-        const Outcome result = run(args);
-        EXPECT_EQ(result.code, 2) << testing::PrintToString(args);
-        EXPECT_TRUE(isOneLine(result.err)) << result.err;
-        EXPECT_NE(result.err.find("kalvena-db --help"), std::string::npos) << result.err;
-        EXPECT_EQ(result.out, "");
-    }
     EXPECT_EQ(read("Kalvena Database v2.dat"), ExampleFile);
 }
