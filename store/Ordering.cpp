@@ -3,7 +3,9 @@
 #include "store/Calendar.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -63,10 +65,29 @@ void sortByName(DataTypeV2& data)
 {
     if (data.Count < 2)
         return;
-    std::vector<size_t> order = recordIndexes(data);
-    // std::string compares its bytes as unsigned char, the order of the Windows-1251 codes.
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return data.Names[a] < data.Names[b]; });
+    // The first eight bytes of a name, big-endian, decide most comparisons without reaching the
+    // name itself; equal ones fall back to the whole names. Both compare bytes as unsigned char,
+    // the order of the Windows-1251 codes, and a prefix (padded with zeros) comes first.
+    struct NameKey {
+        uint64_t head;
+        std::string_view name;
+        size_t index;
+    };
+    std::vector<NameKey> keys;
+    keys.reserve(static_cast<size_t>(data.Count));
+    for (size_t i = 1; i <= static_cast<size_t>(data.Count); ++i) {
+        const std::string& name = data.Names[i];
+        uint64_t head = 0;
+        for (size_t k = 0; k < 8; ++k)
+            head = head << 8 | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+        keys.push_back({head, name, i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const NameKey& a, const NameKey& b) {
+        return a.head != b.head ? a.head < b.head : a.name < b.name;
+    });
+    std::vector<size_t> order(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k)
+        order[k] = keys[k].index;
     applyOrder(data, order);
 }
 

@@ -1,0 +1,200 @@
+// The start-up as the user waits for it, in one process on the offscreen platform: from
+// createWindows to the first paint of the reminder window done, beside a bare QWidget of the
+// same size shown and painted; then opening the database window and ordering it by name.
+#include "database/Setup.h"
+#include "database/Windows.h"
+#include "platform/Desktop.h"
+#include "platform/ErrorBox.h"
+#include "reminder/Controls.h"
+#include "reminder/MainUnit.h"
+#include "store/BaseData.h"
+#include "store/Calendar.h"
+#include "store/DatabaseFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Set when the watched widget receives a paint event; by the time processEvents returns, its
+// paint handler has run.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+void waitForPaint(const PaintWatch& watch)
+{
+    while (!watch.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// The program's start as main() makes it, up to the first paint of the reminder window done.
+void startProgram()
+{
+    createWindows();
+    PaintWatch watch(MainForm->PaintBox1);
+    MainForm->show();
+    waitForPaint(watch);
+}
+
+void endProgram()
+{
+    destroyWindows();
+    flushDeletes();
+}
+
+// A folder holding a database of n people with the default settings and the default background
+// picture, as a start in the data folder finds it.
+class DataFolder {
+public:
+    explicit DataFolder(int n)
+    {
+        DataTypeV2 data;
+        setDefaults(data);
+        data.Count = n;
+        resizeRecords(data);
+        std::mt19937 random(20250315);
+        std::uniform_int_distribution<int> day(static_cast<int>(dateToSerial(std::chrono::year{1930} / 1 / 1)),
+                                               static_cast<int>(dateToSerial(std::chrono::year{2020} / 12 / 31)));
+        for (int i = 1; i <= n; ++i) {
+            // A capital and small Cyrillic letters, a blank, a second word: names of the usual lengths.
+            std::string name(1, static_cast<char>(0xC0 + random() % 32));
+            for (auto k = 4 + random() % 8; k > 0; --k)
+                name += static_cast<char>(0xE0 + random() % 32);
+            name += ' ';
+            for (auto k = 4 + random() % 8; k > 0; --k)
+                name += static_cast<char>(0xE0 + random() % 32);
+            data.Names[static_cast<size_t>(i)] = name;
+            data.Dates[static_cast<size_t>(i)] = day(random) + 0.9002295949;
+            data.YearKnown[static_cast<size_t>(i)] = i % 10 != 0;
+        }
+        const std::string bytes = formatDatabase(data);
+        QFile file(QDir(dir_.path()).filePath(QString::fromLatin1(DatabaseFileName)));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        file.close();
+        QFile::copy(QStringLiteral(KALVENA_BACKGROUND), QDir(dir_.path()).filePath(QStringLiteral("Фон.jpg")));
+        previous_ = QDir::currentPath();
+        QDir::setCurrent(dir_.path());
+    }
+    ~DataFolder() { QDir::setCurrent(previous_); }
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+void BM_BareWindow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto* window = new QWidget;
+        window->setFixedSize(700, 293);
+        PaintWatch watch(window);
+        window->show();
+        waitForPaint(watch);
+        state.PauseTiming();
+        delete window;
+        flushDeletes();
+        state.ResumeTiming();
+    }
+}
+
+// The program's start: the eight windows, the database file, the picture, the first paint.
+void BM_StartUp(benchmark::State& state)
+{
+    DataFolder folder(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        startProgram();
+        state.PauseTiming();
+        endProgram();
+        state.ResumeTiming();
+    }
+}
+
+// From the reminder window's Enter to the database grid painted, in a program just started.
+void BM_OpenDatabaseWindow(benchmark::State& state)
+{
+    DataFolder folder(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        startProgram();
+        PaintWatch watch(BaseForm->StringGrid1->viewport());
+        state.ResumeTiming();
+
+        MainForm->SpeedButton1Click();
+        waitForPaint(watch);
+
+        state.PauseTiming();
+        endProgram();
+        state.ResumeTiming();
+    }
+}
+
+// "По имени" (F5) in the open database window, the grid painted again after it.
+void BM_OrderByName(benchmark::State& state)
+{
+    DataFolder folder(static_cast<int>(state.range(0)));
+    createWindows();
+    MainForm->show();
+    MainForm->SpeedButton1Click();
+    const DataTypeV2 loaded = BaseData;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BaseData = loaded;
+        BaseForm->CellsWrite();
+        flushDeletes();
+        PaintWatch watch(BaseForm->StringGrid1->viewport());
+        state.ResumeTiming();
+
+        BaseForm->N6Click();
+        waitForPaint(watch);
+    }
+    destroyWindows();
+    flushDeletes();
+}
+
+}  // namespace
+
+BENCHMARK(BM_BareWindow)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_StartUp)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_OpenDatabaseWindow)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_OrderByName)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setupApplication();
+    // A box would wait for a click; the benchmark only needs the windows.
+    setErrorBoxHandler([](const QString&) {});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The time and peak memory of the program up to its first window, measured as a whole program
+# with /usr/bin/time, over a database of PEOPLE records (1,000,000 by default, about 40 MB), beside
+# a bare Qt window of the same size; the best of RUNS runs. The CPU time is the one to trust on a
+# busy machine. Runs on the offscreen platform unless DISPLAY is set.
+#
+#   bench/first-window.sh [people] [runs]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+program="$here/build/bench/kalvena-first-window"
+people="${1:-1000000}"
+runs="${2:-3}"
+[ -x "$program" ] || { echo "build the kalvena-first-window target first" >&2; exit 1; }
+[ -n "${DISPLAY:-}" ] || export QT_QPA_PLATFORM=offscreen
+
+folder="$(mktemp -d)"
+trap 'rm -rf "$folder"' EXIT
+cp "$here/assets/Фон.jpg" "$folder/"
+
+# The database file in the writer's own form: default settings, Windows-1251 names of two words,
+# dates from the editor (the day and its time of day 0.9002295949), one in ten without a year.
+awk -v n="$people" 'BEGIN {
+  srand(20250315)
+  printf "%d 20 4 0 1 0 0\r\n65535 255 65280 16776960 -16777215\r\n%c%c%c.jpg\r\n%c%c%c%c%c%c.mid\r\n",
+         n, 212, 238, 237, 204, 243, 231, 251, 234, 224
+  for (i = 1; i <= n; i++) {
+    name = sprintf("%c", 192 + int(rand() * 32))
+    for (k = 4 + int(rand() * 8); k > 0; k--) name = name sprintf("%c", 224 + int(rand() * 32))
+    name = name " "
+    for (k = 4 + int(rand() * 8); k > 0; k--) name = name sprintf("%c", 224 + int(rand() * 32))
+    day = 11000 + int(rand() * 33000)
+    d = day ""
+    printf "%s %s.%s9002295949E+0004%s\r\n", name, substr(d, 1, 1), substr(d, 2, 4), (i % 10 == 0 ? " unknown" : "")
+  }
+}' > "$folder/Kalvena Database v2.dat"
+echo "Database: $people people, $(($(stat -c %s "$folder/Kalvena Database v2.dat") / 1000000)) MB"
+
+measure() {
+  local label="$1"; shift
+  local best_time="" best_rss="" best_cpu=""
+  for _ in $(seq "$runs"); do
+    local report
+    ( cd "$folder" && /usr/bin/time -v -o "$folder/.time" "$@" >/dev/null 2>&1 )
+    report="$(cat "$folder/.time")"
+    local seconds rss cpu
+    seconds="$(echo "$report" | awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }')"
+    rss="$(echo "$report" | awk -F': ' '/Maximum resident set size/ { print $2 }')"
+    cpu="$(echo "$report" | awk -F': ' '/User time|System time/ { s += $2 } END { print s }')"
+    if [ -z "$best_cpu" ] || awk -v a="$cpu" -v b="$best_cpu" 'BEGIN { exit !(a < b) }'; then best_cpu="$cpu"; fi
+    if [ -z "$best_time" ] || awk -v a="$seconds" -v b="$best_time" 'BEGIN { exit !(a < b) }'; then best_time="$seconds"; fi
+    if [ -z "$best_rss" ] || [ "$rss" -lt "$best_rss" ]; then best_rss="$rss"; fi
+  done
+  printf '%-24s %6.2f s wall  %6.2f s CPU  %5d MB peak\n' "$label" "$best_time" "$best_cpu" $((best_rss / 1024))
+}
+
+measure "bare Qt window" "$program" --bare
+measure "Kalvena, first window" "$program"
