@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/PickerDate.h"
+#include "store/Calendar.h"
 
 #include <QWidget>
 
@@ -9,9 +10,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The editor's designed date, 01.02.2003 21:36:19.837. Its time of day is kept by every date the
-// editor stores.
-inline constexpr double EditorDesignedDate = 37653.9002295949;
 
 // The caption that puts the editor in add mode; any other caption means change.
 inline constexpr char16_t AddCaption[] = u"Добавить";

@@ -22,9 +22,9 @@ QDate dateOfSerial(double serial)
 
 double serialOfPickedDay(QDate day, double timeOfDay)
 {
-    const double whole = dateToSerial(year_month_day{year{day.year()}, month{static_cast<unsigned>(day.month())},
-                                                     std::chrono::day{static_cast<unsigned>(day.day())}});
-    return whole < 0 ? whole - timeOfDay : whole + timeOfDay;
+    return serialAtTimeOfDay(year_month_day{year{day.year()}, month{static_cast<unsigned>(day.month())},
+                                            std::chrono::day{static_cast<unsigned>(day.day())}},
+                             timeOfDay);
 }
 
 QDate firstPickerDate()

@@ -9,8 +9,7 @@
 // The calendar day of a day serial (its whole part, truncated toward zero).
 QDate dateOfSerial(double serial);
 
-// The day serial of a picked day carrying the picker's time of day. Before 30.12.1899 the serial
-// is negative and carries its time of day in magnitude, so the fraction makes it more negative.
+// The day serial of a picked day carrying the picker's time of day.
 double serialOfPickedDay(QDate day, double timeOfDay);
 
 // The range the pickers offer: every day a day serial of a record can hold.

@@ -3,6 +3,7 @@
 #include "database/AboutUnit.h"
 #include "database/Add.h"
 #include "database/ConfirmUnit.h"
+#include "database/ContactsExchange.h"
 #include "database/RecordTableModel.h"
 #include "database/SearchUnit.h"
 #include "database/StartUp.h"
@@ -138,6 +139,7 @@ void TBaseForm::buildMenus()
     item(file, N12, "N12", u"Поиск"_s, {Qt::Key_F2}, &TBaseForm::N12Click);
     item(file, N9, "N9", u"Конвертировать старую базу данных"_s, {Qt::Key_F3}, &TBaseForm::N9Click);
     item(file, Esc1, "Esc1", u"Закрыть"_s, {Qt::Key_Escape}, &TBaseForm::Esc1Click);
+    new ContactsExchange(this, file);
 
     QMenu* edit = menuBar()->addMenu(u"Правка"_s);
     edit->setObjectName(u"MenuEdit"_s);

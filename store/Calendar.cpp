@@ -43,6 +43,12 @@ double dateToSerial(year_month_day date)
     return static_cast<double>(sys_days{date}.time_since_epoch().count() + SerialOfUnixEpoch);
 }
 
+double serialAtTimeOfDay(year_month_day date, double timeOfDay)
+{
+    const double whole = dateToSerial(date);
+    return whole < 0 ? whole - timeOfDay : whole + timeOfDay;
+}
+
 namespace {
 
 // Two digits of a number below 100, without snprintf: the listing formats a date on every row.

@@ -14,6 +14,15 @@ inline constexpr double MaxDateSerial = 2958465.0;  // 31.12.9999
 std::chrono::year_month_day serialToDate(double serial);
 double dateToSerial(std::chrono::year_month_day date);  // whole day, no time of day
 
+// The record editor's designed date, 01.02.2003 21:36:19.837. Every date the editor stores, and
+// every date brought in from contacts, carries its time of day.
+inline constexpr double EditorDesignedDate = 37653.9002295949;
+inline constexpr double EditorDayFraction = EditorDesignedDate - 37653.0;
+
+// The serial of a day at a time of day. Before 30.12.1899 the serial is negative and carries its
+// time of day in magnitude, so the fraction makes it more negative.
+double serialAtTimeOfDay(std::chrono::year_month_day date, double timeOfDay);
+
 // "dd.MM.yyyy", or "dd.MM" when the year is not known: the date text of every window.
 std::string formatDateText(double serial, bool yearKnown);
 // The same text of a date from serialToDate, written at out; returns its end.

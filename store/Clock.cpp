@@ -31,6 +31,13 @@ double todaySerial()
     return std::floor(nowSerial());
 }
 
+std::time_t nowUtc()
+{
+    if (fixedNow)
+        return static_cast<std::time_t>(std::llround((*fixedNow - 25569.0) * 86400.0));
+    return std::time(nullptr);
+}
+
 void setFixedNow(std::optional<double> serial)
 {
     fixedNow = serial;

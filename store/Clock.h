@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <optional>
 
 // The one place that reads the clock. Tests and the companion fix "now" to a given serial.
@@ -9,6 +10,10 @@ double nowSerial();
 
 // Today at midnight: the whole part of nowSerial().
 double todaySerial();
+
+// The moment as seconds since 1970 in UTC, for time stamps written into files. While "now" is
+// pinned, the pinned serial read as a UTC time.
+std::time_t nowUtc();
 
 // Pins nowSerial() to the given value; nullopt returns to the real clock.
 void setFixedNow(std::optional<double> serial);

@@ -25,6 +25,11 @@ constexpr char HelpText[] =
     "  kalvena-db show [FILE]                показать настройки и записи\n"
     "  kalvena-db list [--today DD.MM.YYYY] [FILE]\n"
     "                                        показать ближайшие дни рождения\n"
+    "  kalvena-db import-vcard VCF [FILE]    добавить дни рождения из контактов vCard и сохранить\n"
+    "  kalvena-db export-vcard [FILE]        вывести записи как контакты vCard 3.0\n"
+    "  kalvena-db export-ics [--alarm-days N] [FILE]\n"
+    "                                        вывести дни рождения как календарь iCalendar,\n"
+    "                                        с напоминанием за N дней\n"
     "  kalvena-db --help                     эта справка\n"
     "\n"
     "FILE по умолчанию — «Kalvena Database v2.dat» в текущей папке. Если файла нет,\n"
@@ -101,6 +106,8 @@ int run(const std::string& command, const std::vector<std::string>& args)
 {
     if (command == "list")
         return runList(args);
+    if (const auto exchange = exchangeCommand(command))
+        return exchange(args);
 
     size_t required = 0;
     if (command == "import-old" || command == "sort")

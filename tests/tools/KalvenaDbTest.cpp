@@ -170,6 +170,9 @@ TEST_F(KalvenaDb, refusesWrongUseWithOneRussianLine)
     write("Kalvena Database v2.dat", ExampleFile);
     const std::vector<std::vector<std::string>> wrong = {
         {}, {"frobnicate"}, {"sort"}, {"sort", "age"}, {"import-old"}, {"show", "a.dat", "b.dat"}, {"resave", "--force"},
+        {"import-vcard"}, {"import-vcard", "a.vcf", "b.dat", "c.dat"}, {"export-vcard", "--all"},
+        {"export-ics", "--alarm-days"}, {"export-ics", "--alarm-days", "-1"}, {"export-ics", "--alarm-days", "366"},
+        {"export-ics", "--alarm-days", "7x"}, {"export-ics", "a.dat", "b.dat"},
     };
     for (const auto& args : wrong) {
         const Outcome result = run(args);
@@ -223,7 +226,8 @@ TEST_F(KalvenaDb, helpListsEveryCommand)
     const Outcome result = run({"--help"});
     EXPECT_EQ(result.code, 0);
     for (const char* command : {"resave [FILE]", "import-old OLDFILE [FILE]", "sort name|date [FILE]", "show [FILE]",
-                                "list [--today DD.MM.YYYY] [FILE]"})
+                                "list [--today DD.MM.YYYY] [FILE]", "import-vcard VCF [FILE]", "export-vcard [FILE]",
+                                "export-ics [--alarm-days N] [FILE]"})
         EXPECT_NE(result.out.find(command), std::string::npos) << command;
 }
 
@@ -253,4 +257,61 @@ TEST_F(KalvenaDb, saveBeyondTheFileSizeLimitFailsAndKeepsTheFile)
     const Outcome retried = run({"resave", "base.dat"});
     EXPECT_EQ(retried.code, 0) << retried.err;
     EXPECT_EQ(read("base.dat"), big);
+}
+
+TEST_F(KalvenaDb, importVcardAddsBirthdaysSavesAndReports)
+{
+    write("Kalvena Database v2.dat", ExampleFile);
+    write("contacts.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ольга\r\nBDAY:--0229\r\nEND:VCARD\r\n"
+                          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Анна Петрова\r\nBDAY:2003-02-01\r\nEND:VCARD\r\n"
+                          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Пётр\r\nEND:VCARD\r\n");
+    const Outcome result = run({"import-vcard", "contacts.vcf"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "Добавлено записей: 1\nПропущено карточек: 2\n"
+                          "  без даты рождения: 1\n  уже есть в базе данных: 1\n");
+    // 29.02.2000 at the editor's time of day, without its year.
+    EXPECT_EQ(read("Kalvena Database v2.dat"), "3" + ExampleFile.substr(1) + "\xCE\xEB\xFC\xE3\xE0 3.65859002295949E+0004 unknown\r\n");
+}
+
+TEST_F(KalvenaDb, failedVcardImportWritesNothingAndNamesTheFile)
+{
+    write("Kalvena Database v2.dat", ExampleFile);
+    write("notes.txt", "FN:Ольга\r\nBDAY:--0229\r\n");
+    fs::create_directory(folder / "a folder");
+    const std::vector<std::vector<std::string>> failing = {
+        {"import-vcard", "missing.vcf"}, {"import-vcard", "notes.txt"}, {"import-vcard", "a folder"}};
+    for (const auto& args : failing) {
+        const Outcome result = run(args);
+        EXPECT_EQ(result.code, 1);
+        EXPECT_TRUE(isOneLine(result.err)) << result.err;
+        EXPECT_NE(result.err.find("«" + args[1] + "»"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    write("contacts.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ольга\r\nBDAY:--0229\r\nEND:VCARD\r\n");
+    const Outcome unwritable = run({"import-vcard", "contacts.vcf", "no such folder/base.dat"});
+    EXPECT_EQ(unwritable.code, 1);
+    EXPECT_NE(unwritable.err.find("«no such folder/base.dat»"), std::string::npos) << unwritable.err;
+    EXPECT_EQ(read("Kalvena Database v2.dat"), ExampleFile);
+}
+
+TEST_F(KalvenaDb, exportsPrintContactsAndCalendar)
+{
+    write("Kalvena Database v2.dat", ExampleFile);
+    const Outcome vcard = run({"export-vcard"});
+    EXPECT_EQ(vcard.code, 0) << vcard.err;
+    EXPECT_EQ(vcard.out, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Анна Петрова\r\nN:;Анна Петрова;;;\r\nBDAY:2003-02-01\r\nEND:VCARD\r\n"
+                         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Иван\r\nN:;Иван;;;\r\nBDAY:--0901\r\nEND:VCARD\r\n");
+
+    // What export-vcard wrote, imported into a new database, gives the records back.
+    write("contacts.vcf", vcard.out);
+    ASSERT_EQ(run({"import-vcard", "contacts.vcf", "copy.dat"}).code, 0);
+    const std::string shown = run({"show", "copy.dat"}).out;
+    EXPECT_EQ(shown.substr(shown.find("\n1\t")), "\n1\tАнна Петрова\t01.02.2003\n2\tИван\t01.09\n");
+
+    const Outcome ics = run({"export-ics", "--alarm-days", "7"});
+    EXPECT_EQ(ics.code, 0) << ics.err;
+    for (const char* line : {"BEGIN:VCALENDAR\r\n", "\r\nSUMMARY:День рождения: Анна Петрова\r\n", "\r\nDTSTART;VALUE=DATE:20030201\r\n",
+                             "\r\nDTSTART;VALUE=DATE:20000901\r\n", "\r\nTRIGGER:-P7D\r\n", "END:VCALENDAR\r\n"})
+        EXPECT_NE(ics.out.find(line), std::string::npos) << line;
+    EXPECT_EQ(read("Kalvena Database v2.dat"), ExampleFile);
 }

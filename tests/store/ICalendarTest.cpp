@@ -1,0 +1,170 @@
+#include "store/ICalendar.h"
+
+#include "store/Calendar.h"
+#include "store/Cp1251.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <libical/ical.h>
+#include <memory>
+#include <set>
+
+using namespace std::chrono;
+
+namespace {
+
+// 14.12.2026 09:30:00 UTC.
+constexpr std::time_t Stamp = 1797240600;
+
+DataTypeV2 birthdays()
+{
+    DataTypeV2 data;
+    setDefaults(data);
+    data.Count = 3;
+    resizeRecords(data);
+    data.Names[1] = *utf8ToCp1251("Анна Петрова");
+    data.Dates[1] = serialAtTimeOfDay(year{1980} / March / 15, EditorDayFraction);
+    data.YearKnown[1] = 1;
+    // Stored in the year the editor showed; the calendar places it in a leap year.
+    data.Names[2] = *utf8ToCp1251("Петров, Иван");
+    data.Dates[2] = serialAtTimeOfDay(year{2003} / September / 1, EditorDayFraction);
+    data.YearKnown[2] = 0;
+    data.Names[3] = *utf8ToCp1251("Ольга");
+    data.Dates[3] = serialAtTimeOfDay(year{1984} / February / 29, EditorDayFraction);
+    data.YearKnown[3] = 1;
+    return data;
+}
+
+struct ComponentFree {
+    void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+using Component = std::unique_ptr<icalcomponent, ComponentFree>;
+
+std::vector<icalcomponent*> events(icalcomponent* calendar)
+{
+    std::vector<icalcomponent*> found;
+    for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); e;
+         e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
+        found.push_back(e);
+    return found;
+}
+
+std::string text(icalproperty* p)
+{
+    return p ? icalproperty_get_value_as_string(p) : "";
+}
+
+// The days of the first few occurrences of an event, as YYYY-MM-DD.
+std::vector<std::string> occurrences(icalcomponent* event, int n)
+{
+    const icalrecurrencetype rule = icalproperty_get_rrule(icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
+    icalrecur_iterator* it = icalrecur_iterator_new(rule, icalcomponent_get_dtstart(event));
+    std::vector<std::string> days;
+    for (int i = 0; i < n; ++i) {
+        const icaltimetype t = icalrecur_iterator_next(it);
+        char day[16];
+        std::snprintf(day, sizeof day, "%04d-%02d-%02d", t.year, t.month, t.day);
+        days.push_back(day);
+    }
+    icalrecur_iterator_free(it);
+    return days;
+}
+
+}  // namespace
+
+TEST(ICalendarExport, oneYearlyAllDayEventPerRecord)
+{
+    const std::string written = formatICalendar(birthdays(), Stamp, 3);
+
+    // UTF-8 lines of at most 75 octets ending in CR LF.
+    size_t start = 0;
+    while (start < written.size()) {
+        const size_t end = written.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(end - start, 75u);
+        EXPECT_EQ(written.substr(start, end - start).find('\n'), std::string::npos);
+        start = end + 2;
+    }
+    EXPECT_NE(written.find("\r\nDTSTART;VALUE=DATE:19800315\r\n"), std::string::npos);
+    EXPECT_NE(written.find("\r\nRRULE:FREQ=YEARLY\r\n"), std::string::npos);
+
+    Component calendar(icalparser_parse_string(written.c_str()));
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(text(icalcomponent_get_first_property(calendar.get(), ICAL_VERSION_PROPERTY)), "2.0");
+    const std::vector<icalcomponent*> found = events(calendar.get());
+    ASSERT_EQ(found.size(), 3u);
+
+    struct Expected {
+        const char* summary;
+        const char* description;
+        int year, month, day;
+        std::vector<std::string> occurs;
+    };
+    const Expected expected[] = {
+        {"День рождения: Анна Петрова", "Дата рождения: 15.03.1980", 1980, 3, 15, {"1980-03-15", "1981-03-15", "1982-03-15"}},
+        {"День рождения: Петров, Иван", "Дата рождения: 01.09, год неизвестен", 2000, 9, 1, {"2000-09-01", "2001-09-01", "2002-09-01"}},
+        {"День рождения: Ольга", "Дата рождения: 29.02.1984", 1984, 2, 29,
+         {"1984-02-29", "1985-02-28", "1986-02-28", "1987-02-28", "1988-02-29"}},
+    };
+    std::set<std::string> uids;
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].summary);
+        icalcomponent* e = found[i];
+        EXPECT_STREQ(icalcomponent_get_summary(e), expected[i].summary);
+        EXPECT_STREQ(icalcomponent_get_description(e), expected[i].description);
+        const icaltimetype start = icalcomponent_get_dtstart(e);
+        EXPECT_TRUE(start.is_date);
+        EXPECT_EQ(start.year, expected[i].year);
+        EXPECT_EQ(start.month, expected[i].month);
+        EXPECT_EQ(start.day, expected[i].day);
+        EXPECT_EQ(occurrences(e, static_cast<int>(expected[i].occurs.size())), expected[i].occurs);
+        EXPECT_EQ(icaltime_as_timet(icalcomponent_get_dtstamp(e)), Stamp);
+        EXPECT_EQ(text(icalcomponent_get_first_property(e, ICAL_TRANSP_PROPERTY)), "TRANSPARENT");
+        uids.insert(icalcomponent_get_uid(e));
+
+        icalcomponent* alarm = icalcomponent_get_first_component(e, ICAL_VALARM_COMPONENT);
+        ASSERT_TRUE(alarm);
+        EXPECT_EQ(text(icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY)), "DISPLAY");
+        const icaltriggertype trigger = icalproperty_get_trigger(icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY));
+        EXPECT_EQ(icaldurationtype_as_int(trigger.duration), -3 * 86400);
+    }
+    EXPECT_EQ(uids.size(), 3u);
+
+    // 29 February falls on the last day of February, 28 February in common years.
+    const std::string rule = text(icalcomponent_get_first_property(found[2], ICAL_RRULE_PROPERTY));
+    std::set<std::string> parts;
+    for (size_t from = 0, to; from <= rule.size(); from = to + 1) {
+        to = std::min(rule.find(';', from), rule.size());
+        parts.insert(rule.substr(from, to - from));
+    }
+    EXPECT_EQ(parts, (std::set<std::string>{"FREQ=YEARLY", "BYMONTH=2", "BYMONTHDAY=-1"}));
+}
+
+TEST(ICalendarExport, theSameRecordsGiveTheSameUidsAndNoAlarmUnlessAsked)
+{
+    const std::string first = formatICalendar(birthdays(), Stamp);
+    Component a(icalparser_parse_string(first.c_str()));
+    Component b(icalparser_parse_string(formatICalendar(birthdays(), Stamp + 86400).c_str()));
+    const auto ea = events(a.get());
+    const auto eb = events(b.get());
+    ASSERT_EQ(ea.size(), eb.size());
+    for (size_t i = 0; i < ea.size(); ++i) {
+        EXPECT_STREQ(icalcomponent_get_uid(ea[i]), icalcomponent_get_uid(eb[i]));
+        EXPECT_FALSE(icalcomponent_get_first_component(ea[i], ICAL_VALARM_COMPONENT));
+    }
+
+    // The same person twice still gives events of their own.
+    DataTypeV2 twice = birthdays();
+    twice.Count = 4;
+    resizeRecords(twice);
+    twice.Names[4] = twice.Names[1];
+    twice.Dates[4] = twice.Dates[1];
+    twice.YearKnown[4] = 1;
+    Component c(icalparser_parse_string(formatICalendar(twice, Stamp).c_str()));
+    std::set<std::string> uids;
+    for (icalcomponent* e : events(c.get()))
+        uids.insert(icalcomponent_get_uid(e));
+    EXPECT_EQ(uids.size(), 4u);
+}

@@ -1,0 +1,261 @@
+#include "store/VCard.h"
+
+#include "store/Calendar.h"
+#include "store/Cp1251.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+namespace {
+
+// What a card must give: a UTF-8 name and a birthday, or the reason it is skipped.
+struct CardCase {
+    const char* label;
+    std::string card;
+    std::string name;
+    year_month_day date{};
+    bool yearKnown = true;
+    std::optional<SkipReason> skipped;
+};
+
+std::string card30(const std::string& lines)
+{
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n";
+}
+
+std::string card21(const std::string& lines)
+{
+    return "BEGIN:VCARD\r\nVERSION:2.1\r\n" + lines + "END:VCARD\r\n";
+}
+
+constexpr year_month_day March15{year{1980}, March, day{15}};
+constexpr year_month_day March15NoYear{year{2000}, March, day{15}};
+
+CardCase gives(const char* label, std::string card, std::string name, year_month_day date, bool yearKnown = true)
+{
+    return {label, std::move(card), std::move(name), date, yearKnown, std::nullopt};
+}
+
+CardCase skips(const char* label, std::string card, SkipReason reason)
+{
+    return {label, std::move(card), "", {}, true, reason};
+}
+
+const std::vector<CardCase> Cards = {
+    gives("extended date", card30("FN:Анна Петрова\r\nBDAY:1980-03-15\r\n"), "Анна Петрова", March15),
+    gives("basic date", card30("FN:Анна\r\nBDAY:19800315\r\n"), "Анна", March15),
+    gives("date with a time", card30("FN:Анна\r\nBDAY:1980-03-15T00:00:00Z\r\n"), "Анна", March15),
+    gives("basic date with a time", card30("FN:Анна\r\nBDAY:19800315T120000+0300\r\n"), "Анна", March15),
+    gives("no year, basic", card30("FN:Анна\r\nBDAY:--0315\r\n"), "Анна", March15NoYear, false),
+    gives("no year, extended", card30("FN:Анна\r\nBDAY:--03-15\r\n"), "Анна", March15NoYear, false),
+    gives("29 February without a year", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Анна\r\nBDAY;VALUE=date:--0229\r\nEND:VCARD\r\n",
+          "Анна", year{2000} / February / 29, false),
+    gives("VALUE=date", card30("FN:Анна\r\nBDAY;VALUE=date:1980-03-15\r\n"), "Анна", March15),
+    gives("Apple's omitted year", card30("FN:Анна\r\nBDAY;X-APPLE-OMIT-YEAR=1604:1604-03-15\r\n"), "Анна", March15NoYear, false),
+    gives("Apple's mark with a real year", card30("FN:Анна\r\nBDAY;X-APPLE-OMIT-YEAR=1604:1980-03-15\r\n"), "Анна", March15),
+    gives("grouped property", card30("FN:Анна\r\nitem1.BDAY:1980-03-15\r\n"), "Анна", March15),
+    gives("lower-case names", "begin:vcard\r\nversion:3.0\r\nfn:Анна\r\nbday:1980-03-15\r\nend:vcard\r\n", "Анна", March15),
+    gives("N when there is no FN", card30("N:Петрова;Анна;Сергеевна;;\r\nBDAY:1980-03-15\r\n"), "Анна Петрова", March15),
+    gives("N with the given name only", card30("N:;Анна;;;\r\nBDAY:1980-03-15\r\n"), "Анна", March15),
+    gives("LF line ends", "BEGIN:VCARD\nVERSION:3.0\nFN:Анна\nBDAY:1980-03-15\nEND:VCARD\n", "Анна", March15),
+    gives("folded line", card30("FN:Анна Пет\r\n ровна\r\nBDAY:1980-03-15\r\n"), "Анна Петровна", March15),
+    gives("2.1 fold keeps its blank", card21("FN:Анна\r\n Петрова\r\nBDAY:19800315\r\n"), "Анна Петрова", March15),
+    gives("escapes", card30("FN:Петров\\, Иван\\; мл.\\\\\\nстарший\r\nBDAY:1980-03-15\r\n"), "Петров, Иван; мл.\\ старший",
+          March15),
+    gives("quoted-printable UTF-8 with a soft line break",
+          card21("FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=D0=90=D0=BD=D0=BD=D0=B0 =D0=9F=D0=B5=\r\n"
+                 "=D1=82=D1=80=D0=BE=D0=B2=D0=B0\r\nBDAY:19800315\r\n"),
+          "Анна Петрова", March15),
+    gives("quoted-printable N, bare encoding word",
+          card21("N;CHARSET=UTF-8;QUOTED-PRINTABLE:=D0=9F=D0=B5=D1=82=D1=80=D0=BE=D0=B2=D0=B0;=D0=90=D0=BD=D0=BD=D0=B0;;;\r\n"
+                 "BDAY:1980-03-15\r\n"),
+          "Анна Петрова", March15),
+    gives("quoted-printable Windows-1251", card21("FN;CHARSET=WINDOWS-1251;ENCODING=QUOTED-PRINTABLE:=C0=ED=ED=E0\r\nBDAY:19800315\r\n"),
+          "Анна", March15),
+    gives("8-bit Windows-1251", card21("FN;CHARSET=windows-1251:\xC0\xED\xED\xE0\r\nBDAY:19800315\r\n"), "Анна", March15),
+    gives("Windows-1251 without a CHARSET", card21("FN:\xC0\xED\xED\xE0\r\nBDAY:19800315\r\n"), "Анна", March15),
+    gives("KOI8-R", card21("FN;CHARSET=KOI8-R:\xE1\xCE\xCE\xC1\r\nBDAY:19800315\r\n"), "Анна", March15),
+    gives("line breaks in a name become blanks", card30("FN:Анна\\nПетрова \r\nBDAY:1980-03-15\r\n"), "Анна Петрова", March15),
+    gives("blank FN gives way to N", card30("FN: \r\nN:Петрова;Анна;;;\r\nBDAY:1980-03-15\r\n"), "Анна Петрова", March15),
+    gives("date before 1900", card30("FN:Анна\r\nBDAY:1850-01-01\r\n"), "Анна", year{1850} / January / 1),
+
+    skips("no birthday", card30("FN:Анна\r\nTEL:+7 900 000-00-00\r\n"), SkipReason::NoBirthday),
+    skips("birthday as free text", card30("FN:Анна\r\nBDAY:весной 1980\r\n"), SkipReason::NotADate),
+    skips("VALUE=text birthday", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Анна\r\nBDAY;VALUE=text:circa 1800\r\nEND:VCARD\r\n",
+          SkipReason::NotADate),
+    skips("a day that does not exist", card30("FN:Анна\r\nBDAY:1981-02-29\r\n"), SkipReason::NotADate),
+    skips("a year without a day", card30("FN:Анна\r\nBDAY:1980\r\n"), SkipReason::NotADate),
+    skips("year 0", card30("FN:Анна\r\nBDAY:0000-03-15\r\n"), SkipReason::NotADate),
+    skips("no name", card30("BDAY:1980-03-15\r\n"), SkipReason::NoName),
+    skips("an empty N", card30("N:;;;;\r\nBDAY:1980-03-15\r\n"), SkipReason::NoName),
+    skips("unknown character set", card21("FN;CHARSET=X-MARTIAN:abc\r\nBDAY:19800315\r\n"), SkipReason::UnknownCharset),
+    skips("bad UTF-8", card21("FN;CHARSET=UTF-8:\xC0\xED\r\nBDAY:19800315\r\n"), SkipReason::UnknownCharset),
+    skips("a name Windows-1251 cannot hold", card30("FN:王小明\r\nBDAY:1980-03-15\r\n"), SkipReason::NameNotCp1251),
+    skips("an emoji in the name", card30("FN:Анна 🎂\r\nBDAY:1980-03-15\r\n"), SkipReason::NameNotCp1251),
+};
+
+}  // namespace
+
+TEST(VCardReader, readsEveryFormAndSaysWhyItSkips)
+{
+    for (const CardCase& c : Cards) {
+        SCOPED_TRACE(c.label);
+        const std::vector<ContactCard> cards = readVCards(c.card);
+        ASSERT_EQ(cards.size(), 1u);
+        if (c.skipped) {
+            EXPECT_FALSE(cards[0].birthday);
+            EXPECT_EQ(cards[0].skipped, *c.skipped);
+            continue;
+        }
+        ASSERT_TRUE(cards[0].birthday);
+        const ContactBirthday& b = *cards[0].birthday;
+        EXPECT_EQ(cp1251ToUtf8(b.name), c.name);
+        EXPECT_EQ(b.yearKnown, c.yearKnown);
+        // The editor's time of day, exactly as the editor would store the same day.
+        EXPECT_EQ(b.date, serialAtTimeOfDay(c.date, EditorDayFraction));
+        EXPECT_NEAR(b.date - std::trunc(b.date), b.date < 0 ? -0.9002295949 : 0.9002295949, 1e-9);
+    }
+}
+
+TEST(VCardReader, takesEveryCardOfAFile)
+{
+    const std::string file = "\xEF\xBB\xBF" + card30("FN:Анна\r\nBDAY:1980-03-15\r\n")
+                             // A 2.1 agent card inside a card belongs to the card around it.
+                             + card21("FN:Иван\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:Агент\r\nBDAY:19700101\r\nEND:VCARD\r\nBDAY:19790901\r\n")
+                             + "garbage between cards\r\n" + card30("FN:Пётр\r\n")
+                             // A file cut short still gives its last card.
+                             + "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ольга\r\nBDAY:--0101\r\n";
+    const std::vector<ContactCard> cards = readVCards(file);
+    ASSERT_EQ(cards.size(), 4u);
+    EXPECT_EQ(cp1251ToUtf8(cards[0].birthday->name), "Анна");
+    EXPECT_EQ(cp1251ToUtf8(cards[1].birthday->name), "Иван");
+    EXPECT_EQ(serialToDate(cards[1].birthday->date), year{1979} / September / 1);
+    EXPECT_EQ(cards[2].skipped, SkipReason::NoBirthday);
+    EXPECT_EQ(cp1251ToUtf8(cards[3].birthday->name), "Ольга");
+    EXPECT_TRUE(readVCards("no cards here\r\nFN:Анна\r\n").empty());
+}
+
+namespace {
+
+DataTypeV2 withRecords(const std::vector<std::tuple<std::string, year_month_day, bool>>& records)
+{
+    DataTypeV2 data;
+    setDefaults(data);
+    data.Count = static_cast<int32_t>(records.size());
+    resizeRecords(data);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const auto& [name, date, known] = records[i];
+        data.Names[i + 1] = *utf8ToCp1251(name);
+        data.Dates[i + 1] = serialAtTimeOfDay(date, EditorDayFraction);
+        data.YearKnown[i + 1] = known ? 1 : 0;
+    }
+    return data;
+}
+
+}  // namespace
+
+TEST(VCardImport, appendsNewBirthdaysAndSkipsThoseAlreadyThere)
+{
+    // Иван's record has no year, stored in the year the editor showed.
+    DataTypeV2 data = withRecords({{"Анна", March15, true}, {"Иван", year{2003} / September / 1, false}});
+    const std::string file = card30("FN:Анна\r\nBDAY:1980-03-15\r\n")     // the same record
+                             + card30("FN:Анна\r\nBDAY:--0315\r\n")       // the same day, no year
+                             + card30("FN:Иван\r\nBDAY:1979-09-01\r\n")   // a year for a record without one
+                             + card30("FN:Анна\r\nBDAY:1981-03-15\r\n")   // another year: another Анна
+                             + card30("FN:Ольга\r\nBDAY:--0229\r\n")
+                             + card30("FN:Ольга\r\nBDAY:--02-29\r\n")     // twice in the file
+                             + card30("FN:Пётр\r\n");
+    const ImportTally tally = appendVCards(file, data);
+
+    EXPECT_EQ(tally.cards, 7u);
+    EXPECT_EQ(tally.added, 2u);
+    EXPECT_EQ(tally.skipped[static_cast<size_t>(SkipReason::Duplicate)], 4u);
+    EXPECT_EQ(tally.skipped[static_cast<size_t>(SkipReason::NoBirthday)], 1u);
+    const DataTypeV2 expected = withRecords({{"Анна", March15, true},
+                                             {"Иван", year{2003} / September / 1, false},
+                                             {"Анна", year{1981} / March / 15, true},
+                                             {"Ольга", year{2000} / February / 29, false}});
+    EXPECT_EQ(data.Count, 4);
+    EXPECT_EQ(data.Names, expected.Names);
+    EXPECT_EQ(data.Dates, expected.Dates);
+    EXPECT_EQ(data.YearKnown, expected.YearKnown);
+
+    EXPECT_EQ(importReport(tally), "Добавлено записей: 2\nПропущено карточек: 5\n"
+                                   "  без даты рождения: 1\n  уже есть в базе данных: 4\n");
+}
+
+TEST(VCardImport, intoAStoreWithoutAFile)
+{
+    DataTypeV2 data;
+    setDefaults(data);  // no file read: the arrays are still empty
+    const ImportTally tally = appendVCards(card30("FN:Анна\r\nBDAY:1980-03-15\r\n"), data);
+    EXPECT_EQ(tally.added, 1u);
+    ASSERT_EQ(data.Count, 1);
+    ASSERT_EQ(data.Names.size(), 2u);
+    EXPECT_EQ(cp1251ToUtf8(data.Names[1]), "Анна");
+    EXPECT_EQ(importReport(tally), "Добавлено записей: 1\n");
+}
+
+TEST(VCardImport, aFileThatCannotBeReadOrHoldsNoCardAddsNothing)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kalvena-vcard-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string notContacts = (folder / "notes.txt").string();
+    std::ofstream(notContacts, std::ios::binary) << "FN:Анна\r\nBDAY:1980-03-15\r\n";
+    const std::string missing = (folder / "missing.vcf").string();
+
+    DataTypeV2 data = withRecords({{"Анна", March15, true}});
+    const DataTypeV2 before = data;
+    for (const std::string& path : {notContacts, missing}) {
+        ImportTally tally;
+        const Result result = importVCardFile(path, data, tally);
+        EXPECT_FALSE(result);
+        EXPECT_NE(result.message.find("«" + path + "»"), std::string::npos) << result.message;
+        EXPECT_EQ(data.Count, before.Count);
+        EXPECT_EQ(data.Names, before.Names);
+    }
+    fs::remove_all(folder);
+}
+
+TEST(VCardWriter, writesOneVCard30PerRecord)
+{
+    const DataTypeV2 data = withRecords({{"Анна Петрова", March15, true}, {"Иван", year{2003} / September / 1, false}});
+    EXPECT_EQ(formatVCards(data), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Анна Петрова\r\nN:;Анна Петрова;;;\r\nBDAY:1980-03-15\r\n"
+                                  "END:VCARD\r\n"
+                                  "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Иван\r\nN:;Иван;;;\r\nBDAY:--0901\r\nEND:VCARD\r\n");
+}
+
+TEST(VCardWriter, whatItWritesReadsBackAsTheSameRecords)
+{
+    const std::string longName(60, '\xC6');  // 60 × Ж: 120 octets in UTF-8, folded twice
+    DataTypeV2 data = withRecords({{"Анна Петрова", March15, true},
+                                   {"Иван", year{2000} / September / 1, false},
+                                   {"Ольга", year{1984} / February / 29, true},
+                                   {"Пётр", year{2000} / February / 29, false},
+                                   {"Петров, Иван; \\мл.", year{1850} / January / 1, true},
+                                   {cp1251ToUtf8(longName), year{1999} / December / 31, true}});
+    const std::string written = formatVCards(data);
+
+    size_t start = 0;
+    while (start < written.size()) {
+        const size_t end = written.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(end - start, 75u) << written.substr(start, end - start);
+        start = end + 2;
+    }
+
+    DataTypeV2 back;
+    setDefaults(back);
+    const ImportTally tally = appendVCards(written, back);
+    EXPECT_EQ(tally.added, 6u);
+    EXPECT_EQ(back.Names, data.Names);
+    EXPECT_EQ(back.Dates, data.Dates);
+    EXPECT_EQ(back.YearKnown, data.YearKnown);
+}
