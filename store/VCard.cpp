@@ -3,6 +3,7 @@
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
 #include "store/FileRead.h"
+#include "store/RecordName.h"
 #include "store/RecordStore.h"
 
 #include <algorithm>
@@ -274,13 +275,6 @@ std::optional<std::string> decodeText(std::string_view raw, const Property& p)
     return text;
 }
 
-// Names in the store never hold a line break or the byte that ends a database file: they would
-// break the record's line.
-void blankLineBreaks(std::string& name)
-{
-    std::replace_if(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n' || c == '\x1A'; }, ' ');
-}
-
 bool readDigits(std::string_view s, unsigned& value)
 {
     if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -398,7 +392,7 @@ ContactCard finishCard(const CardLines& lines)
         card.skipped = SkipReason::NameNotCp1251;
         return card;
     }
-    blankLineBreaks(*stored);
+    blankOutLineBreaks(*stored);
     const std::string_view kept = trimmed(*stored);
     if (kept.empty()) {
         card.skipped = SkipReason::NoName;

@@ -29,12 +29,6 @@ const QByteArray Contacts = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Анна Петр�
                             "BDAY:--0229\r\nEND:VCARD\r\n"
                             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Пётр\r\nTEL:+7 900 000-00-00\r\nEND:VCARD\r\n";
 
-bool openDatabaseWindow()
-{
-    MainForm->SpeedButton1Click();
-    return QTest::qWaitForWindowActive(BaseForm);
-}
-
 QAction* action(const char* name)
 {
     return BaseForm->findChild<QAction*>(QString::fromLatin1(name));
