@@ -2,7 +2,6 @@
 
 #include "database/Setup.h"
 #include "platform/ErrorBox.h"
-#include "reminder/MainUnit.h"
 #include "store/BaseData.h"
 #include "store/Clock.h"
 #include "store/FileIo.h"
@@ -79,14 +78,7 @@ void ContactsExchange::importContacts(const QString& fileName)
         showErrorBox(QString::fromStdString(imported.message));
         return;
     }
-    markForSaving();
-    if (tally.added > 0) {
-        form_->setRowCount(BaseData.Count + 1);
-        form_->CellsWrite();
-        MainForm->FontCount();
-        MainForm->BirthArrayPrepare();
-        MainForm->redrawList();
-    }
+    form_->showAppendedRecords();
     // Not modal to the program: the window stays usable behind it and tests read it as it stands.
     auto* report = new QMessageBox(QMessageBox::Information, QApplication::applicationDisplayName(),
                                    QString::fromStdString(importReport(tally)).trimmed(), QMessageBox::Ok, form_);

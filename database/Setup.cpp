@@ -290,6 +290,11 @@ void TBaseForm::OpenDialog1CanClose(const QString& fileName)
         showErrorBox(QString::fromStdString(imported.message));
         return;
     }
+    showAppendedRecords();
+}
+
+void TBaseForm::showAppendedRecords()
+{
     // Records imported with F3 from the reminder window are kept even if the database window never opens.
     markForSaving();
     MainForm->FontCount();

@@ -43,6 +43,9 @@ public:
 
     // Appends the records of the chosen first-version file and shows them.
     void OpenDialog1CanClose(const QString& fileName);
+    // After an import appended records: they are kept for saving (also when the import ran from
+    // the reminder window) and shown in the grid and the reminder rows.
+    void showAppendedRecords();
 
     // Menu items under the names of their handlers; the context menu shares N1, N3 and N2.
     QAction* N1 = nullptr;

@@ -13,22 +13,6 @@
 
 namespace {
 
-int fail(const std::string& command, const std::string& message, int code = 1)
-{
-    std::fprintf(stderr, "kalvena-db %s: %s\n", command.c_str(), message.c_str());
-    return code;
-}
-
-int usageError(const std::string& command, const std::string& message)
-{
-    return fail(command, message + ". Справка: kalvena-db --help", 2);
-}
-
-bool writeOut(std::string_view text)
-{
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-}
-
 // The words after the command: the options it knows (name -> where its value goes), then the
 // positional words, of which it takes between required and required + 1 (the database file).
 std::optional<std::string> parseWords(const std::vector<std::string>& args, size_t required,

@@ -21,11 +21,6 @@ int usageError(const std::string& message)
     return 2;
 }
 
-bool writeOut(std::string_view text)
-{
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-}
-
 }  // namespace
 
 int runList(const std::vector<std::string>& args)

@@ -38,26 +38,12 @@ constexpr char HelpText[] =
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-int fail(const std::string& message, int code = ExitFailure)
-{
-    std::fprintf(stderr, "kalvena-db: %s\n", message.c_str());
-    return code;
-}
-
-int usageError(const std::string& message)
-{
-    return fail(message + ". Справка: kalvena-db --help", ExitUsage);
-}
+constexpr char Tool[] = "kalvena-db";
 
 int save(const std::string& path, const DataTypeV2& data)
 {
     const Result written = BaseWrite(path, data);
-    return written ? 0 : fail(written.message);
-}
-
-bool writeOut(const std::string& text)
-{
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return written ? 0 : fail(Tool, written.message);
 }
 
 std::string showText(const DataTypeV2& data)
@@ -113,27 +99,27 @@ int run(const std::string& command, const std::vector<std::string>& args)
     if (command == "import-old" || command == "sort")
         required = 1;
     else if (command != "resave" && command != "show")
-        return usageError("Неизвестная команда «" + command + "»");
+        return usageError(Tool, "Неизвестная команда «" + command + "»");
     if (args.size() < required)
-        return usageError(command == "sort" ? "Не указан порядок: name или date" : "Не указан старый файл базы данных");
+        return usageError(Tool, command == "sort" ? "Не указан порядок: name или date" : "Не указан старый файл базы данных");
     std::string file;
     if (const auto problem = fileArgument(args, required, file))
-        return usageError(*problem);
+        return usageError(Tool, *problem);
     if (command == "sort" && args[0] != "name" && args[0] != "date")
-        return usageError("Неизвестный порядок «" + args[0] + "», нужен name или date");
+        return usageError(Tool, "Неизвестный порядок «" + args[0] + "», нужен name или date");
 
     // As the program starts: a missing file is an empty store with the default settings; one
     // that exists but cannot be read is refused, so that no save replaces what was not seen.
     DataTypeV2 data;
     if (const FileRead loaded = loadDatabase(file, data); loaded.state == FileState::Unreadable)
-        return fail(loaded.result.message);
+        return fail(Tool, loaded.result.message);
 
     if (command == "show")
-        return writeOut(showText(data)) && std::fflush(stdout) == 0 ? 0 : fail("Не удалось вывести текст");
+        return writeOut(showText(data)) ? 0 : fail(Tool, "Не удалось вывести текст");
     if (command == "import-old") {
         const Result imported = OldBaseImport(args[0], data);
         if (!imported)
-            return fail(imported.message);
+            return fail(Tool, imported.message);
     } else if (command == "sort") {
         if (args[0] == "name")
             sortByName(data);
@@ -145,11 +131,27 @@ int run(const std::string& command, const std::vector<std::string>& args)
 
 }  // namespace
 
+int fail(const std::string& who, const std::string& message, int code)
+{
+    std::fprintf(stderr, "%s: %s\n", who.c_str(), message.c_str());
+    return code;
+}
+
+int usageError(const std::string& who, const std::string& message)
+{
+    return fail(who, message + ". Справка: kalvena-db --help", ExitUsage);
+}
+
+bool writeOut(std::string_view text)
+{
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+}
+
 int main(int argc, char** argv)
 {
     ignoreFileSizeSignal();
     if (argc < 2)
-        return usageError("Не указана команда");
+        return usageError(Tool, "Не указана команда");
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help")
         return writeOut(HelpText) ? 0 : ExitFailure;
