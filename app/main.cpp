@@ -1,11 +1,10 @@
-#include "database/Windows.h"
+#include "app/Windows.h"
 #include "platform/Desktop.h"
 #include "platform/SingleInstance.h"
 #include "reminder/MainUnit.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QScreen>
 
 int main(int argc, char** argv)
 {
@@ -18,8 +17,7 @@ int main(int argc, char** argv)
     instance.onSecondStart = [] { bringToFront(MainForm); };
     createWindows();
 
-    const QRect screen = MainForm->screen()->availableGeometry();
-    MainForm->move(screen.center() - QPoint(MainForm->width() / 2, MainForm->height() / 2));
+    centreOnScreen(MainForm);
     MainForm->show();
     const int code = QApplication::exec();
     destroyWindows();

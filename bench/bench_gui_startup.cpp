@@ -2,7 +2,7 @@
 // createWindows to the first paint of the reminder window done, beside a bare QWidget of the
 // same size shown and painted; then opening the database window and ordering it by name.
 #include "database/Setup.h"
-#include "database/Windows.h"
+#include "app/Windows.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
 #include "reminder/Controls.h"

@@ -1,13 +1,12 @@
 // The program's own start, up to the first paint of the reminder window, then the end: what a
 // user waits for, measured as a whole program (bench/first-window.sh). With --bare, a bare
 // QWidget of the same size shown and painted instead, for comparison.
-#include "database/Windows.h"
+#include "app/Windows.h"
 #include "platform/Desktop.h"
 #include "reminder/Controls.h"
 #include "reminder/MainUnit.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <cstring>
 
 namespace {
@@ -41,8 +40,7 @@ int main(int argc, char** argv)
 
     setupApplication();
     createWindows();
-    const QRect screen = MainForm->screen()->availableGeometry();
-    MainForm->move(screen.center() - QPoint(MainForm->width() / 2, MainForm->height() / 2));
+    centreOnScreen(MainForm);
     QuitAfterPaint quit(MainForm->PaintBox1);
     MainForm->show();
     const int code = QApplication::exec();

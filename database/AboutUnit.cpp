@@ -1,7 +1,6 @@
 #include "database/AboutUnit.h"
 
 #include "database/Setup.h"
-#include "database/Windows.h"
 #include "platform/Artwork.h"
 #include "platform/Desktop.h"
 

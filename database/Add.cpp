@@ -2,7 +2,6 @@
 
 #include "database/PickerDate.h"
 #include "database/Setup.h"
-#include "database/Windows.h"
 #include "platform/Desktop.h"
 #include "platform/DialogKeys.h"
 #include "platform/ErrorBox.h"

@@ -1,7 +1,6 @@
 #include "database/ConfirmUnit.h"
 
 #include "database/Setup.h"
-#include "database/Windows.h"
 #include "platform/Desktop.h"
 #include "store/BaseData.h"
 #include "store/RecordStore.h"

@@ -1,7 +1,6 @@
 #include "database/OKunit.h"
 
 #include "database/Setup.h"
-#include "database/Windows.h"
 #include "platform/Desktop.h"
 
 #include <QCloseEvent>

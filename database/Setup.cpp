@@ -7,7 +7,6 @@
 #include "database/RecordTableModel.h"
 #include "database/SearchUnit.h"
 #include "database/StartUp.h"
-#include "database/Windows.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
 #include "platform/HelpViewer.h"

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QStyleHints>
+#include <QWidget>
 
 void installFontSubstitutions()
 {
@@ -34,6 +36,15 @@ int32_t valueFromColor(const QColor& color)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(color.red()) | (static_cast<uint32_t>(color.green()) << 8)
                                 | (static_cast<uint32_t>(color.blue()) << 16));
+}
+
+void centreOnScreen(QWidget* window)
+{
+    const QScreen* screen = QApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    window->move(area.center() - window->rect().center());
 }
 
 void setupApplication()

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+class QWidget;
+
 // The desktop details the windows were designed for, mapped onto this desktop.
 
 // "Times New Roman" and "MS Sans Serif" resolve to Liberation Serif and a sans with Cyrillic.
@@ -16,6 +18,10 @@ QFont designFont(const QString& family, int pixelSize, bool bold = false, bool i
 // A colour value 0x00BBGGRR, or 0xFF0000nn for system colour nn; the desktop colour is RGB 58, 110, 165.
 QColor colorFromValue(int32_t value);
 int32_t valueFromColor(const QColor& color);
+
+// Places a window so that its client area stands in the middle of the primary screen's free area,
+// as every window of the program first appears.
+void centreOnScreen(QWidget* window);
 
 inline constexpr int HintDisplayMs = 5000;
 

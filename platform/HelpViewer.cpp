@@ -1,5 +1,7 @@
 #include "platform/HelpViewer.h"
 
+#include "platform/Desktop.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -63,11 +65,9 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window)
 
     Browser->setSource(helpDocumentUrl());
     resize(820, 640);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        resize(size().boundedTo(area.size()));
-        move(area.center() - rect().center());
-    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(size().boundedTo(screen->availableGeometry().size()));
+    centreOnScreen(this);
 }
 
 void HelpViewer::showContents()

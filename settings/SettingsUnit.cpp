@@ -1,7 +1,6 @@
 #include "settings/SettingsUnit.h"
 
 #include "database/Setup.h"
-#include "database/Windows.h"
 #include "platform/ColorChooser.h"
 #include "platform/Desktop.h"
 #include "platform/DialogKeys.h"

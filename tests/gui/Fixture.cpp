@@ -1,7 +1,7 @@
 #include "tests/gui/Fixture.h"
 
 #include "database/Setup.h"
-#include "database/Windows.h"
+#include "app/Windows.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
 #include "reminder/MainUnit.h"

@@ -1,7 +1,5 @@
 #pragma once
 
-class QWidget;
-
 // Resets the run-wide state and creates the eight windows, hidden, in the order the program
 // depends on: the reminder window, the database window (whose creation reads the database file),
 // the record editor, the About box, the settings dialog, the first-access prompt, the search
@@ -10,6 +8,3 @@ void createWindows();
 
 // Deletes all eight windows and clears their global pointers.
 void destroyWindows();
-
-// Places a window so that its client area stands in the middle of the primary screen.
-void centreOnScreen(QWidget* window);

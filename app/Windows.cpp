@@ -1,4 +1,4 @@
-#include "database/Windows.h"
+#include "app/Windows.h"
 
 #include "database/AboutUnit.h"
 #include "database/Add.h"
@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
-#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -130,13 +129,4 @@ void destroyWindows()
     destroy(MainForm);
     destroyHelpViewer();
     delete ownerKeeper;
-}
-
-void centreOnScreen(QWidget* window)
-{
-    const QScreen* screen = QApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    window->move(area.center() - window->rect().center());
 }

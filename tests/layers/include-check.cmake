@@ -1,0 +1,32 @@
+# Preprocesses a file holding one #include with the given include path and checks that the header
+# is found, or that the compiler stops because that very header is not on the path.
+#   -DCOMPILER=c++ -DDIRS=dir|dir|... -DHEADER=store/X.h or <QString> -DEXPECTED=found|missing -DPROBE=file.cpp
+if(HEADER MATCHES "^<.*>$")
+  set(line "#include ${HEADER}")
+  string(REGEX REPLACE "^<(.*)>$" "\\1" name "${HEADER}")
+else()
+  set(line "#include \"${HEADER}\"")
+  set(name "${HEADER}")
+endif()
+file(WRITE ${PROBE} "${line}\n")
+
+string(REPLACE "|" ";" dirs "${DIRS}")
+set(flags -std=c++20 -fPIC -E -o /dev/null)
+foreach(dir IN LISTS dirs)
+  list(APPEND flags -I${dir})
+endforeach()
+execute_process(COMMAND ${COMPILER} ${flags} ${PROBE} RESULT_VARIABLE result ERROR_VARIABLE errors)
+
+if(EXPECTED STREQUAL "found")
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${HEADER} should be found but is not:\n${errors}")
+  endif()
+elseif(result EQUAL 0)
+  message(FATAL_ERROR "${HEADER} should not be on this include path, but was found")
+else()
+  string(FIND "${errors}" "${name}: No such file" gcc_missing)
+  string(FIND "${errors}" "'${name}' file not found" clang_missing)
+  if(gcc_missing EQUAL -1 AND clang_missing EQUAL -1)
+    message(FATAL_ERROR "${HEADER} failed for another reason than being missing:\n${errors}")
+  endif()
+endif()
