@@ -31,9 +31,6 @@ public:
     // Records handed out so far: the Count of the store that reads them all.
     size_t read() const { return read_; }
 
-    // Where the next line starts: every byte before it is read and done with.
-    const char* position() const { return p_; }
-
 private:
     const char* p_ = nullptr;
     const char* end_ = nullptr;
