@@ -171,17 +171,6 @@ private:
     NearnessText nearness_;
 };
 
-// Whether the record of a name just read can be laid down at packed, in the file's bytes: the
-// reader is done with every byte up to the end of the name, and so with the room the record
-// takes in front of it. A name the reader gave from a copy of its own (a line that held a stray
-// CR) gets a place of its own.
-bool fitsBefore(std::string_view name, const std::string& bytes, const char* packed)
-{
-    const auto at = reinterpret_cast<uintptr_t>(name.data());
-    const auto begin = reinterpret_cast<uintptr_t>(bytes.data());
-    return at >= begin && at - begin <= bytes.size() && name.data() - packed >= static_cast<ptrdiff_t>(sizeof(Record));
-}
-
 }  // namespace
 
 bool writeListing(std::string databaseBytes, double today, const std::function<bool(std::string_view)>& write)
@@ -217,7 +206,7 @@ bool writeListing(std::string databaseBytes, double today, const std::function<b
             if (!lines.next(name, line.Date, line.YearKnown))
                 break;
             const size_t size = sizeof(Record) + name.size();
-            if (fitsBefore(name, databaseBytes, packed)) {
+            if (size <= static_cast<size_t>(lines.position() - packed)) {
                 line.Place = packed;
                 packed += size;
             } else {
