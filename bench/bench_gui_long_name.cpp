@@ -52,7 +52,7 @@ void BM_HintOverLongName(benchmark::State& state)
 {
     for (auto _ : state) {
         MainForm->BirthArrayPrepare();
-        benchmark::DoNotOptimize(hoverHint(MainForm->BirthArray, 1, Today));
+        benchmark::DoNotOptimize(hoverHint(BaseData, MainForm->BirthArray, 1, Today));
     }
 }
 BENCHMARK(BM_HintOverLongName)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,5 @@
 #include "reminder/BirthTable.h"
-#include "reminder/Listing.h"
+#include "tools/Listing.h"
 #include "reminder/RowTexts.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
@@ -57,7 +57,7 @@ void BM_HintSentence(benchmark::State& state)
     buildBirthArray(data, Today, table);
     size_t i = 1;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(hintSentence(table[i], Today));
+        benchmark::DoNotOptimize(hintSentence(data, table[i], Today));
         i = i % 1000 + 1;
     }
 }

@@ -3,7 +3,6 @@
 #include "store/Calendar.h"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 #include <chrono>
 #include <cmath>
@@ -56,12 +55,12 @@ ComingBirthdayFinder::ComingBirthdayFinder(double today)
                                          .count();
 }
 
-ComingBirthday ComingBirthdayFinder::find(uint32_t record, double birthDate) const
+BirthEntry ComingBirthdayFinder::find(uint32_t record, double birthDate) const
 {
     return find(record, birthDate, serialToDate(birthDate));
 }
 
-ComingBirthday ComingBirthdayFinder::find(uint32_t record, double birthDate, year_month_day born) const
+BirthEntry ComingBirthdayFinder::find(uint32_t record, double birthDate, year_month_day born) const
 {
     const auto m = static_cast<unsigned>(born.month());
     const auto d = static_cast<unsigned>(born.day());
@@ -69,7 +68,7 @@ ComingBirthday ComingBirthdayFinder::find(uint32_t record, double birthDate, yea
     // still to come: only a day before today moves it to next year.
     const int32_t later = days_[0][m][d] < today_ ? 1 : 0;
 
-    ComingBirthday c;
+    BirthEntry c;
     c.Record = record;
     c.DaysLeft = days_[later][m][d] - today_;
     c.MonthsLeft = static_cast<int32_t>((c.DaysLeft + std::fabs(birthDate - std::trunc(birthDate))) / DaysPerMonth);
@@ -80,56 +79,35 @@ ComingBirthday ComingBirthdayFinder::find(uint32_t record, double birthDate, yea
     return c;
 }
 
-namespace {
-
-// Hands every record's coming birthday, in record order, to place(position, birthday) with its
-// position in the table (0 for the nearest). The key has few values, so a counting sort gives
-// the stable order in two passes over the records and each entry is written once, in its place.
-template <class Place>
-void placeComingBirthdays(const double* dates, size_t count, double today, Place place)
+void buildBirthArray(const DataTypeV2& data, double today, std::vector<BirthEntry>& table)
 {
+    const size_t count = recordCount(data);
     const ComingBirthdayFinder finder(today);
+    NearnessOrder order;
 
-    // The table is rebuilt at every paint and mouse move: keep the scratch between calls. A
-    // quarter of the size of the entries it stands for, since a cold listing pays for every page.
+    // The table is rebuilt at every paint and mouse move: keep the scratch between calls. The
+    // coming birthdays are found once, in record order, and kept a quarter of the size of the
+    // entries until their places are known.
     thread_local std::vector<PackedBirthday> inRecordOrder;
     inRecordOrder.resize(count);
-    std::array<uint32_t, MaxNearnessKey + 2> before{};
     for (size_t i = 1; i <= count; ++i) {
-        const ComingBirthday c = finder.find(static_cast<uint32_t>(i), dates[i]);
+        const BirthEntry c = finder.find(static_cast<uint32_t>(i), data.Dates[i]);
         inRecordOrder[i - 1] = PackedBirthday{static_cast<uint32_t>(c.DaysLeft), static_cast<uint32_t>(c.MonthsLeft), c.Age};
-        ++before[static_cast<size_t>(nearnessKey(c)) + 1];
+        order.count(nearnessKey(c));
     }
-    for (size_t k = 1; k < before.size(); ++k)
-        before[k] += before[k - 1];
+    order.startPlacing();
 
+    table.resize(count + 1);
+    table[0] = BirthEntry{};
     for (size_t i = 1; i <= count; ++i) {
         const PackedBirthday& p = inRecordOrder[i - 1];
-        ComingBirthday c;
+        BirthEntry c;
         c.Record = static_cast<uint32_t>(i);
         c.Age = p.Age;
         c.MonthsLeft = static_cast<int32_t>(p.MonthsLeft);
         c.DaysLeft = static_cast<int32_t>(p.DaysLeft);
-        place(before[static_cast<size_t>(nearnessKey(c))]++, c);
+        table[order.place(nearnessKey(c)) + 1] = c;
     }
-}
-
-}  // namespace
-
-void buildBirthArray(const DataTypeV2& data, double today, std::vector<BirthEntry>& table)
-{
-    const size_t count = recordCount(data);
-    table.resize(count + 1);
-    table[0] = BirthEntry{};
-    placeComingBirthdays(data.Dates.data(), count, today, [&](size_t position, const ComingBirthday& c) {
-        BirthEntry& e = table[position + 1];
-        e.Name.assign(data.Names[c.Record]);
-        e.BirthDate = data.Dates[c.Record];
-        e.YearKnown = data.YearKnown[c.Record] != 0;
-        e.Age = c.Age;
-        e.MonthsLeft = c.MonthsLeft;
-        e.DaysLeft = c.DaysLeft;
-    });
 }
 
 StartEffect chooseStartEffect(const DataTypeV2& data, const std::vector<BirthEntry>& table)

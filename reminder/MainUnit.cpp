@@ -298,11 +298,12 @@ void TMainForm::BackRefresh(QPainter& painter)
                     painter.drawLine(x, ys, x + 9, ys);
             }
         }
-        drawText(10, y, BaseData.Colors[1], shownNameText(entry.Name));
-        drawText(DateX, y, BaseData.Colors[2], QString::fromStdString(formatDateText(entry.BirthDate, entry.YearKnown)));
-        if (entry.YearKnown)
-            drawText(AgeX, y, BaseData.Colors[3], QString::fromStdString(ageText(entry)));
-        drawText(LeftX, y, BaseData.Colors[4], QString::fromStdString(timeLeftText(entry)));
+        const bool yearKnown = BaseData.YearKnown[entry.Record] != 0;
+        drawText(10, y, BaseData.Colors[1], shownNameText(BaseData.Names[entry.Record]));
+        drawText(DateX, y, BaseData.Colors[2], QString::fromStdString(formatDateText(BaseData.Dates[entry.Record], yearKnown)));
+        if (yearKnown)
+            drawText(AgeX, y, BaseData.Colors[3], QString::fromStdString(ageText(yearKnown, entry.Age)));
+        drawText(LeftX, y, BaseData.Colors[4], QString::fromStdString(timeLeftText(entry.MonthsLeft, entry.DaysLeft)));
     }
 }
 
@@ -478,7 +479,7 @@ void TMainForm::PaintBox1MouseMove(int y)
     if (h != HoverRow)
         withdrawHint();
     HoverRow = h;
-    if (const std::optional<std::string> hint = hoverHint(BirthArray, h, todaySerial()))
+    if (const std::optional<std::string> hint = hoverHint(BaseData, BirthArray, h, todaySerial()))
         Hint = QString::fromStdString(*hint);
 }
 
@@ -493,9 +494,10 @@ void TMainForm::PaintBox1MouseDown(int y)
         BirthArrayPrepare();
         const int k = rowUnderY(y, RowHeight, TopRow);
         if (k >= 1 && k < static_cast<int>(BirthArray.size())) {
-            const BirthEntry& entry = BirthArray[static_cast<size_t>(k)];
+            // The record is found by its name and date: of two alike, the first is selected.
+            const size_t record = BirthArray[static_cast<size_t>(k)].Record;
             for (int i = 1; i <= BaseData.Count; ++i) {
-                if (BaseData.Names[static_cast<size_t>(i)] == entry.Name && BaseData.Dates[static_cast<size_t>(i)] == entry.BirthDate) {
+                if (BaseData.Names[static_cast<size_t>(i)] == BaseData.Names[record] && BaseData.Dates[static_cast<size_t>(i)] == BaseData.Dates[record]) {
                     BaseForm->selectRow(i);
                     break;
                 }

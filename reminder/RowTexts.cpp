@@ -4,6 +4,7 @@
 #include "store/Cp1251.h"
 #include "store/RecordName.h"
 
+#include <charconv>
 #include <chrono>
 #include <limits>
 
@@ -46,10 +47,16 @@ std::string_view monthWordOf(int32_t n)
     return "месяцев";
 }
 
-void writeAge(RowBuffer& out, int32_t age)
+void putNumber(std::string& out, int32_t n)
 {
-    out.putNumber(age);
-    out.put(ageWordOf(age));
+    char digits[11];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+void writeAge(std::string& out, int32_t age)
+{
+    putNumber(out, age);
+    out += ageWordOf(age);
 }
 
 }  // namespace
@@ -80,54 +87,52 @@ std::string restDaysWord(int32_t n)
     return std::string(daysWordOf(n, n / 10));
 }
 
-void writeAgeText(RowBuffer& out, const BirthEntry& entry)
+void writeAgeText(std::string& out, bool yearKnown, int32_t age)
 {
-    if (entry.YearKnown)
-        writeAge(out, entry.Age);
+    if (yearKnown)
+        writeAge(out, age);
 }
 
-void writeTimeLeftText(RowBuffer& out, const BirthEntry& entry)
+void writeTimeLeftText(std::string& out, int32_t monthsLeft, int32_t daysLeft)
 {
-    if (entry.MonthsLeft != 0) {
-        out.put("ост. ");
-        out.putNumber(entry.MonthsLeft);
-        out.put(" мес");
+    if (monthsLeft != 0) {
+        out += "ост. ";
+        putNumber(out, monthsLeft);
+        out += " мес";
         return;
     }
-    switch (entry.DaysLeft) {
+    switch (daysLeft) {
     case 0:
-        out.put("сегодня");
+        out += "сегодня";
         break;
     case 1:
-        out.put("завтра");
+        out += "завтра";
         break;
     case 2:
-        out.put("послезавтра");
+        out += "послезавтра";
         break;
     default:
-        out.put("ост. ");
-        out.putNumber(entry.DaysLeft);
-        if (const std::string_view word = daysWordOf(entry.DaysLeft, entry.DaysLeft / 10); !word.empty()) {
-            out.put(' ');
-            out.put(word);
+        out += "ост. ";
+        putNumber(out, daysLeft);
+        if (const std::string_view word = daysWordOf(daysLeft, daysLeft / 10); !word.empty()) {
+            out += ' ';
+            out += word;
         }
     }
 }
 
-std::string ageText(const BirthEntry& entry)
+std::string ageText(bool yearKnown, int32_t age)
 {
-    RowBuffer out;
-    out.reserve(MaxRowTextBytes);
-    writeAgeText(out, entry);
-    return std::string(out.text());
+    std::string out;
+    writeAgeText(out, yearKnown, age);
+    return out;
 }
 
-std::string timeLeftText(const BirthEntry& entry)
+std::string timeLeftText(int32_t monthsLeft, int32_t daysLeft)
 {
-    RowBuffer out;
-    out.reserve(MaxRowTextBytes);
-    writeTimeLeftText(out, entry);
-    return std::string(out.text());
+    std::string out;
+    writeTimeLeftText(out, monthsLeft, daysLeft);
+    return out;
 }
 
 int32_t restOfDays(year_month_day born, unsigned todayDay)
@@ -153,89 +158,80 @@ int32_t restOfDays(double birthDate, double today)
     return restOfDays(serialToDate(birthDate), todayDay);
 }
 
-void writeHintLead(RowBuffer& out, int32_t months, int32_t days, int32_t rest)
+void writeHintLead(std::string& out, int32_t months, int32_t days, int32_t rest)
 {
     if (months == 0 && days == 0) {
-        out.put("сегодня ");
+        out += "сегодня ";
     } else if (months == 0 && days == 1) {
-        out.put("завтра ");
+        out += "завтра ";
     } else if (months == 0 && days == 2) {
-        out.put("послезавтра ");
+        out += "послезавтра ";
     } else if (months == 0) {
-        out.put("спустя ");
-        out.putNumber(days);
-        out.put(' ');
-        out.put(daysWordOf(days, days % 100 / 10));
-        out.put(' ');
+        out += "спустя ";
+        putNumber(out, days);
+        out += ' ';
+        out += daysWordOf(days, days % 100 / 10);
+        out += ' ';
     } else {
-        out.put("спустя ");
-        out.putNumber(months);
-        out.put(' ');
-        out.put(monthWordOf(months));
+        out += "спустя ";
+        putNumber(out, months);
+        out += ' ';
+        out += monthWordOf(months);
         // A negative rest (a birthday on 1 or 2 March) says nothing true: leave it out.
         if (rest >= 0) {
-            out.put(" и ");
-            out.putNumber(rest);
-            out.put(' ');
-            out.put(daysWordOf(rest, rest / 10));
+            out += " и ";
+            putNumber(out, rest);
+            out += ' ';
+            out += daysWordOf(rest, rest / 10);
         }
-        out.put(" (");
-        out.putNumber(days);
-        out.put(' ');
-        out.put(daysWordOf(days, days % 100 / 10));
-        out.put(") ");
+        out += " (";
+        putNumber(out, days);
+        out += ' ';
+        out += daysWordOf(days, days % 100 / 10);
+        out += ") ";
     }
 }
 
-void writeHintSubjectBefore(RowBuffer& out, const BirthEntry& entry)
+void writeHintSubjectBefore(std::string& out, bool yearKnown)
 {
-    if (!entry.YearKnown)
-        out.put("у ");
+    if (!yearKnown)
+        out += "у ";
 }
 
-void writeHintSubjectAfter(RowBuffer& out, const BirthEntry& entry)
+void writeHintSubjectAfter(std::string& out, bool yearKnown, int32_t age)
 {
-    if (entry.YearKnown) {
-        out.put(" исполнится ");
-        writeAge(out, entry.Age);
+    if (yearKnown) {
+        out += " исполнится ";
+        writeAge(out, age);
     } else {
-        out.put(" будет день рождения");
+        out += " будет день рождения";
     }
-}
-
-void writeHintSubject(RowBuffer& out, const BirthEntry& entry, std::string_view utf8Name)
-{
-    writeHintSubjectBefore(out, entry);
-    out.put(utf8Name);
-    writeHintSubjectAfter(out, entry);
-}
-
-void writeHintSentence(RowBuffer& out, const BirthEntry& entry, std::string_view utf8Name, double today)
-{
-    const int32_t rest = entry.MonthsLeft != 0 ? restOfDays(entry.BirthDate, today) : 0;
-    writeHintLead(out, entry.MonthsLeft, entry.DaysLeft, rest);
-    writeHintSubject(out, entry, utf8Name);
 }
 
 namespace {
 
-std::string sentenceWithName(const BirthEntry& entry, std::string_view cp1251Name, double today)
+// The sentence of an entry with the record's name as given, in Windows-1251.
+std::string sentenceWithName(const DataTypeV2& data, const BirthEntry& entry, std::string_view cp1251Name, double today)
 {
-    const std::string name = cp1251ToUtf8(cp1251Name);
-    RowBuffer out;
-    out.reserve(name.size() + MaxRowTextBytes);
-    writeHintSentence(out, entry, name, today);
-    return std::string(out.text());
+    const double birthDate = data.Dates[entry.Record];
+    const bool yearKnown = data.YearKnown[entry.Record] != 0;
+    std::string out;
+    out.reserve(MaxRowTextBytes + 2 * cp1251Name.size());
+    writeHintLead(out, entry.MonthsLeft, entry.DaysLeft, entry.MonthsLeft != 0 ? restOfDays(birthDate, today) : 0);
+    writeHintSubjectBefore(out, yearKnown);
+    out += cp1251ToUtf8(cp1251Name);
+    writeHintSubjectAfter(out, yearKnown, entry.Age);
+    return out;
 }
 
 }  // namespace
 
-std::string hintSentence(const BirthEntry& entry, double today)
+std::string hintSentence(const DataTypeV2& data, const BirthEntry& entry, double today)
 {
-    return sentenceWithName(entry, entry.Name, today);
+    return sentenceWithName(data, entry, data.Names[entry.Record], today);
 }
 
-std::optional<std::string> hoverHint(const std::vector<BirthEntry>& table, int32_t row, double today)
+std::optional<std::string> hoverHint(const DataTypeV2& data, const std::vector<BirthEntry>& table, int32_t row, double today)
 {
     const int64_t count = table.empty() ? 0 : static_cast<int64_t>(table.size()) - 1;
     if (count == 0 || row < 1)
@@ -244,5 +240,5 @@ std::optional<std::string> hoverHint(const std::vector<BirthEntry>& table, int32
         return std::string();
     // The hint window lays out all it is given, so it gets the name as the rows show it.
     const BirthEntry& entry = table[static_cast<size_t>(row)];
-    return sentenceWithName(entry, shownName(entry.Name), today);
+    return sentenceWithName(data, entry, shownName(data.Names[entry.Record]), today);
 }

@@ -1,16 +1,11 @@
 #include "store/Cp1251.h"
 
-#include <array>
-#include <cstdint>
 #include <iconv.h>
 #include <unordered_map>
 
 namespace {
 
-struct Tables {
-    std::array<std::string, 256> toUtf8;
-    std::unordered_map<char32_t, unsigned char> fromCodePoint;
-};
+constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
 
 char32_t decodeUtf8(std::string_view s)
 {
@@ -22,9 +17,14 @@ char32_t decodeUtf8(std::string_view s)
     return ((b(0) & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu);
 }
 
-Tables buildTables()
+std::string_view utf8Of(const Cp1251Char& c)
 {
-    Tables t;
+    return {c.Utf8, c.Size};
+}
+
+std::array<Cp1251Char, 256> buildChars()
+{
+    std::array<Cp1251Char, 256> chars;
     iconv_t cd = iconv_open("UTF-8", "CP1251");
     for (int byte = 0; byte < 256; ++byte) {
         char in = static_cast<char>(byte);
@@ -33,44 +33,73 @@ Tables buildTables()
         char* outPtr = out;
         size_t inLeft = 1;
         size_t outLeft = sizeof out;
-        std::string utf8;
+        std::string_view utf8;
         if (cd != reinterpret_cast<iconv_t>(-1) && iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1))
-            utf8.assign(out, outPtr);
+            utf8 = std::string_view(out, static_cast<size_t>(outPtr - out));
         else if (byte < 128)
-            utf8.assign(1, in);
-        if (utf8.empty()) {
-            t.toUtf8[byte] = "\xEF\xBF\xBD";
-            continue;
-        }
-        t.toUtf8[byte] = utf8;
-        t.fromCodePoint.emplace(decodeUtf8(utf8), static_cast<unsigned char>(byte));
+            utf8 = std::string_view(&in, 1);
+        if (utf8.empty() || utf8.size() > sizeof(Cp1251Char::Utf8))
+            utf8 = ReplacementCharacter;
+        Cp1251Char& c = chars[static_cast<size_t>(byte)];
+        utf8.copy(c.Utf8, utf8.size());
+        c.Size = static_cast<uint8_t>(utf8.size());
     }
     if (cd != reinterpret_cast<iconv_t>(-1))
         iconv_close(cd);
-    return t;
+    return chars;
 }
 
-const Tables& tables()
+// The way back, derived from the code page; the undefined byte has no way back.
+std::unordered_map<char32_t, unsigned char> buildBytes()
 {
-    static const Tables t = buildTables();
-    return t;
+    std::unordered_map<char32_t, unsigned char> bytes;
+    const std::array<Cp1251Char, 256>& chars = cp1251Chars();
+    for (size_t byte = 0; byte < chars.size(); ++byte)
+        if (utf8Of(chars[byte]) != ReplacementCharacter)
+            bytes.emplace(decodeUtf8(utf8Of(chars[byte])), static_cast<unsigned char>(byte));
+    return bytes;
+}
+
+const std::unordered_map<char32_t, unsigned char>& bytesOfCodePoints()
+{
+    static const std::unordered_map<char32_t, unsigned char> bytes = buildBytes();
+    return bytes;
 }
 
 }  // namespace
 
+const std::array<Cp1251Char, 256>& cp1251Chars()
+{
+    static const std::array<Cp1251Char, 256> chars = buildChars();
+    return chars;
+}
+
+char32_t cp1251CodePoint(unsigned char byte)
+{
+    return decodeUtf8(utf8Of(cp1251Chars()[byte]));
+}
+
+std::optional<unsigned char> cp1251Byte(char32_t codePoint)
+{
+    const auto& bytes = bytesOfCodePoints();
+    const auto it = bytes.find(codePoint);
+    if (it == bytes.end())
+        return std::nullopt;
+    return it->second;
+}
+
 std::string cp1251ToUtf8(std::string_view bytes)
 {
-    const Tables& t = tables();
+    const std::array<Cp1251Char, 256>& chars = cp1251Chars();
     std::string out;
     out.reserve(bytes.size() * 2);
     for (char c : bytes)
-        out += t.toUtf8[static_cast<unsigned char>(c)];
+        out += utf8Of(chars[static_cast<unsigned char>(c)]);
     return out;
 }
 
 std::optional<std::string> utf8ToCp1251(std::string_view text)
 {
-    const Tables& t = tables();
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
@@ -82,10 +111,10 @@ std::optional<std::string> utf8ToCp1251(std::string_view text)
         for (size_t k = 1; k < len; ++k)
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
                 return std::nullopt;
-        const auto it = t.fromCodePoint.find(decodeUtf8(text.substr(i, len)));
-        if (it == t.fromCodePoint.end())
+        const std::optional<unsigned char> byte = cp1251Byte(decodeUtf8(text.substr(i, len)));
+        if (!byte)
             return std::nullopt;
-        out += static_cast<char>(it->second);
+        out += static_cast<char>(*byte);
         i += len;
     }
     return out;

@@ -1,13 +1,32 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 // Windows-1251 is the encoding of every name and path the program stores; the windows and the
-// companion speak UTF-8. Both directions are built once from iconv's tables.
+// companion speak UTF-8. The code page is one table, built once from iconv's; everything else
+// that needs to know the code page (both directions of conversion, upper case) derives from it.
 
-// Every byte maps to a character; the one byte the code page leaves undefined (0x98) becomes U+FFFD.
+// One byte's character in UTF-8: one to three bytes and their count, four bytes in all, so that
+// a converter can copy it whole.
+struct Cp1251Char {
+    char Utf8[3] = {};
+    uint8_t Size = 0;
+};
+static_assert(sizeof(Cp1251Char) == 4);
+
+// The code page. Every byte maps to a character; the one byte the code page leaves undefined
+// (0x98) becomes U+FFFD.
+const std::array<Cp1251Char, 256>& cp1251Chars();
+
+// The Unicode code point of a byte.
+char32_t cp1251CodePoint(unsigned char byte);
+// The byte of a code point; empty when the code page has no such character.
+std::optional<unsigned char> cp1251Byte(char32_t codePoint);
+
 std::string cp1251ToUtf8(std::string_view bytes);
 
 // Empty when the text holds a character Windows-1251 cannot hold, or is not valid UTF-8.

@@ -10,42 +10,38 @@
 using namespace std::chrono;
 
 namespace {
-constexpr std::array<unsigned char, 256> UpperTable = [] {
-    std::array<unsigned char, 256> table{};
-    for (unsigned b = 0; b < 256; ++b)
-        table[b] = static_cast<unsigned char>(b);
-    for (unsigned b = 'a'; b <= 'z'; ++b)
-        table[b] = static_cast<unsigned char>(b - 0x20);
-    for (unsigned b = 0xE0; b <= 0xFF; ++b)  // а..я
-        table[b] = static_cast<unsigned char>(b - 0x20);
-    // The Cyrillic letters outside the Russian alphabet's run, and ё, lie scattered.
-    constexpr unsigned char Pairs[][2] = {
-        {0xB8, 0xA8},  // ё
-        {0x83, 0x81},  // ѓ
-        {0x90, 0x80},  // ђ
-        {0x9A, 0x8A},  // љ
-        {0x9C, 0x8C},  // њ
-        {0x9D, 0x8D},  // ќ
-        {0x9E, 0x8E},  // ћ
-        {0x9F, 0x8F},  // џ
-        {0xA2, 0xA1},  // ў
-        {0xBC, 0xA3},  // ј
-        {0xB4, 0xA5},  // ґ
-        {0xB3, 0xB2},  // і
-        {0xBA, 0xAA},  // є
-        {0xBF, 0xAF},  // ї
-        {0xBE, 0xBD},  // ѕ
-    };
-    for (const auto& [lower, upper] : Pairs)
-        table[lower] = upper;
+
+// The capital of a letter of the code page: Latin, the Russian alphabet, and the other Cyrillic
+// letters it holds, whose capitals lie 0x50 lower, and ґ.
+char32_t capitalOf(char32_t c)
+{
+    if ((c >= U'a' && c <= U'z') || (c >= U'а' && c <= U'я'))
+        return c - 0x20;
+    if (c >= U'ѐ' && c <= U'џ')
+        return c - 0x50;
+    if (c == U'ґ')
+        return U'Ґ';
+    return c;
+}
+
+// Each byte's capital, worked out once from the code page.
+const std::array<unsigned char, 256>& upperTable()
+{
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (unsigned b = 0; b < t.size(); ++b)
+            t[b] = cp1251Byte(capitalOf(cp1251CodePoint(static_cast<unsigned char>(b)))).value_or(static_cast<unsigned char>(b));
+        return t;
+    }();
     return table;
-}();
+}
 
 void putUpper(std::string_view bytes, std::string& upper)
 {
+    const std::array<unsigned char, 256>& table = upperTable();
     upper.resize(bytes.size());
     for (size_t k = 0; k < bytes.size(); ++k)
-        upper[k] = static_cast<char>(UpperTable[static_cast<unsigned char>(bytes[k])]);
+        upper[k] = static_cast<char>(table[static_cast<unsigned char>(bytes[k])]);
 }
 
 // upperName is the caller's buffer, kept from one record to the next.

@@ -1,6 +1,6 @@
 #include "tools/Commands.h"
 
-#include "reminder/Listing.h"
+#include "tools/Listing.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
 #include "store/Clock.h"

@@ -565,8 +565,8 @@ private slots:
         QVERIFY(MainForm->isEnabled());
         QCOMPARE(MainForm->TopRow, 1);
         QCOMPARE(MainForm->BirthArray.size(), 3u);
-        QCOMPARE(MainForm->BirthArray[1].Name, cp1251("Борис"));
-        QCOMPARE(MainForm->BirthArray[2].Name, cp1251("Анна"));
+        QCOMPARE(BaseData.Names[MainForm->BirthArray[1].Record], cp1251("Борис"));
+        QCOMPARE(BaseData.Names[MainForm->BirthArray[2].Record], cp1251("Анна"));
 
         QVERIFY(MainForm->close());
         DataTypeV2 saved;

@@ -83,11 +83,11 @@ INSTANTIATE_TEST_SUITE_P(BornOnLeapDay, ComingAnniversary, ::testing::Values(
     Coming{"01.03.2024", "29.02.2000", 0, 25, 11, 364},
     Coming{"01.03.2027", "29.02.2000", 0, 28, 11, 365}));
 
-std::vector<std::string> namesOf(const std::vector<BirthEntry>& table)
+std::vector<std::string> namesOf(const DataTypeV2& data, const std::vector<BirthEntry>& table)
 {
     std::vector<std::string> names;
     for (size_t i = 1; i < table.size(); ++i)
-        names.push_back(table[i].Name);
+        names.push_back(data.Names.at(table[i].Record));
     return names;
 }
 
@@ -106,13 +106,8 @@ TEST(BirthTable, ordersByNearnessKeepingRecordOrderOnEqualKeys)
     std::vector<BirthEntry> table;
     buildBirthArray(r.data, Records::day("15.03.2025"), table);
 
-    EXPECT_EQ(namesOf(table), (std::vector<std::string>{"today", "tomorrow", "morning", "evening", "twin-a", "twin-b", "twin-c", "late", "yesterday"}));
-    EXPECT_EQ(table[0].Name, "");
-    EXPECT_EQ(table[0].BirthDate, 0);
-    const BirthEntry& twinA = table[5];
-    EXPECT_FALSE(twinA.YearKnown);
-    EXPECT_EQ(twinA.BirthDate, Records::day("20.04.1985"));
-    EXPECT_EQ(table[1].BirthDate, Records::day("15.03.2000") + 0.9);
+    EXPECT_EQ(namesOf(r.data, table), (std::vector<std::string>{"today", "tomorrow", "morning", "evening", "twin-a", "twin-b", "twin-c", "late", "yesterday"}));
+    EXPECT_EQ(table[0].Record, 0u);
 }
 
 TEST(BirthTable, rebuildIntoALargerTableLeavesNothingOfTheOldOne)
@@ -122,15 +117,16 @@ TEST(BirthTable, rebuildIntoALargerTableLeavesNothingOfTheOldOne)
         big.add("old" + std::to_string(i), "01.01.1990");
     std::vector<BirthEntry> table;
     buildBirthArray(big.data, Records::day("15.03.2025"), table);
-    table[0].Name = "stray";
+    table[0] = table[3];
 
     Records small;
     small.add("new", "16.03.1990");
     buildBirthArray(small.data, Records::day("15.03.2025"), table);
 
     ASSERT_EQ(table.size(), 2u);
-    EXPECT_EQ(table[0].Name, "");
-    EXPECT_EQ(table[1].Name, "new");
+    EXPECT_EQ(table[0].Record, 0u);
+    EXPECT_EQ(table[0].DaysLeft, 0);
+    EXPECT_EQ(table[1].Record, 1u);
     EXPECT_EQ(table[1].DaysLeft, 1);
 }
 
@@ -145,7 +141,7 @@ TEST(BirthTable, emptyOrInconsistentStoreGivesOnlyWhatTheArraysHold)
     r.add("one", "16.03.1990");
     r.data.Count = 5;
     buildBirthArray(r.data, Records::day("15.03.2025"), table);
-    EXPECT_EQ(namesOf(table), std::vector<std::string>{"one"});
+    EXPECT_EQ(namesOf(r.data, table), std::vector<std::string>{"one"});
 
     r.data.Count = -4;
     buildBirthArray(r.data, Records::day("15.03.2025"), table);

@@ -21,8 +21,9 @@ inline std::string listedByTheTable(const std::string& bytes, double today)
     std::string text;
     for (size_t k = 1; k < table.size(); ++k) {
         const BirthEntry& e = table[k];
-        text += cp1251ToUtf8(e.Name) + '\t' + formatDateText(e.BirthDate, e.YearKnown) + '\t' + ageText(e) + '\t' +
-                timeLeftText(e) + '\t' + hintSentence(e, today) + '\n';
+        const bool yearKnown = data.YearKnown[e.Record] != 0;
+        text += cp1251ToUtf8(data.Names[e.Record]) + '\t' + formatDateText(data.Dates[e.Record], yearKnown) + '\t' +
+                ageText(yearKnown, e.Age) + '\t' + timeLeftText(e.MonthsLeft, e.DaysLeft) + '\t' + hintSentence(data, e, today) + '\n';
     }
     return text;
 }

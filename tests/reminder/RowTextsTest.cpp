@@ -54,35 +54,29 @@ TEST(NumberWords, monthWordHasNoTeensStep)
         EXPECT_EQ(monthWord(n), "месяцев") << n;
 }
 
-BirthEntry entry(int age, int months, int days, bool yearKnown = true)
-{
-    BirthEntry e;
-    e.Age = age;
-    e.MonthsLeft = months;
-    e.DaysLeft = days;
-    e.YearKnown = yearKnown;
-    return e;
-}
-
 TEST(RowTexts, ageTextIsEmptyWithoutTheYear)
 {
-    EXPECT_EQ(ageText(entry(35, 0, 1)), "35 лет");
-    EXPECT_EQ(ageText(entry(0, 0, 0)), "0 лет");
-    EXPECT_EQ(ageText(entry(-1, 2, 78)), "-1 год");
-    EXPECT_EQ(ageText(entry(111, 0, 5)), "111 год");
-    EXPECT_EQ(ageText(entry(35, 0, 1, false)), "");
+    EXPECT_EQ(ageText(true, 35), "35 лет");
+    EXPECT_EQ(ageText(true, 0), "0 лет");
+    EXPECT_EQ(ageText(true, -1), "-1 год");
+    EXPECT_EQ(ageText(true, 111), "111 год");
+    EXPECT_EQ(ageText(false, 35), "");
 }
 
 TEST(RowTexts, timeLeftTextNamesTheNearDaysAndCountsTheRest)
 {
-    const std::pair<BirthEntry, const char*> cases[] = {
-        {entry(1, 0, 0), "сегодня"},       {entry(1, 0, 1), "завтра"},         {entry(1, 0, 2), "послезавтра"},
-        {entry(1, 0, 5), "ост. 5 дней"},   {entry(1, 0, 11), "ост. 11 дней"},  {entry(1, 0, 21), "ост. 21 день"},
-        {entry(1, 0, 22), "ост. 22 дня"},  {entry(1, 0, 30), "ост. 30 дней"},  {entry(1, 1, 31), "ост. 1 мес"},
-        {entry(1, 3, 100), "ост. 3 мес"},  {entry(1, 12, 365), "ост. 12 мес"}, {entry(1, 0, 3, false), "ост. 3 дня"},
+    struct Case {
+        int months;
+        int days;
+        const char* text;
     };
-    for (const auto& [e, text] : cases)
-        EXPECT_EQ(timeLeftText(e), text) << text;
+    const Case cases[] = {
+        {0, 0, "сегодня"},      {0, 1, "завтра"},        {0, 2, "послезавтра"},  {0, 3, "ост. 3 дня"},
+        {0, 5, "ост. 5 дней"},  {0, 11, "ост. 11 дней"}, {0, 21, "ост. 21 день"}, {0, 22, "ост. 22 дня"},
+        {0, 30, "ост. 30 дней"}, {1, 31, "ост. 1 мес"},  {3, 100, "ост. 3 мес"},  {12, 365, "ост. 12 мес"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(timeLeftText(c.months, c.days), c.text) << c.text;
 }
 
 struct HintCase {
@@ -123,38 +117,42 @@ TEST(HintSentence, spellsOutWhenAndWhatAge)
         const double today = Records::day(c.today);
         buildBirthArray(r.data, today, table);
         ASSERT_EQ(table.size(), 2u);
-        EXPECT_EQ(hintSentence(table[1], today), c.sentence) << c.birth << " seen on " << c.today;
+        EXPECT_EQ(hintSentence(r.data, table[1], today), c.sentence) << c.birth << " seen on " << c.today;
     }
 }
 
-TEST(HintSentence, nameIsConvertedFromWindows1251AndAppendedAfterWhatIsThere)
+TEST(HintSentence, nameIsConvertedFromWindows1251AndThePiecesAppendAfterWhatIsThere)
 {
-    BirthEntry e = entry(0, 0, 0);
-    e.Name = "\xC0\xED\xED\xE0 \xCF\xE5\xF2\xF0\xEE\xE2\xE0";  // "Анна Петрова"
-    EXPECT_EQ(hintSentence(e, Records::day("15.03.2025")), "сегодня Анна Петрова исполнится 0 лет");
+    Records r;
+    r.add("\xC0\xED\xED\xE0 \xCF\xE5\xF2\xF0\xEE\xE2\xE0", "15.03.2025");  // "Анна Петрова"
+    std::vector<BirthEntry> table;
+    buildBirthArray(r.data, Records::day("15.03.2025"), table);
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(hintSentence(r.data, table[1], Records::day("15.03.2025")), "сегодня Анна Петрова исполнится 0 лет");
 
-    RowBuffer out;
-    out.reserve(MaxRowTextBytes);
-    out.put("prefix\t");
-    writeHintSentence(out, e, "Анна", Records::day("15.03.2025"));
-    EXPECT_EQ(out.text(), "prefix\tсегодня Анна исполнится 0 лет");
+    std::string out = "prefix\t";
+    writeHintLead(out, 0, 0, 0);
+    writeHintSubjectBefore(out, true);
+    out += "Анна";
+    writeHintSubjectAfter(out, true, 0);
+    EXPECT_EQ(out, "prefix\tсегодня Анна исполнится 0 лет");
 }
 
 TEST(HoverHint, emptyTableOrRowAboveKeepTheHintRowBelowClearsIt)
 {
     std::vector<BirthEntry> table;
     const double today = Records::day("15.03.2025");
-    EXPECT_EQ(hoverHint(table, 1, today), std::nullopt);
-    table.resize(1);
-    EXPECT_EQ(hoverHint(table, 1, today), std::nullopt);
-
     Records r;
+    EXPECT_EQ(hoverHint(r.data, table, 1, today), std::nullopt);
+    table.resize(1);
+    EXPECT_EQ(hoverHint(r.data, table, 1, today), std::nullopt);
+
     r.add(Ivan, "16.03.1990").add(Ivan, "17.03.1990", 0, false).add(Ivan, "15.03.2000");
     buildBirthArray(r.data, today, table);
-    EXPECT_EQ(hoverHint(table, 0, today), std::nullopt);
-    EXPECT_EQ(hoverHint(table, 1, today), "сегодня Иван исполнится 25 лет");
-    EXPECT_EQ(hoverHint(table, 3, today), "послезавтра у Иван будет день рождения");
-    EXPECT_EQ(hoverHint(table, 4, today), "");
+    EXPECT_EQ(hoverHint(r.data, table, 0, today), std::nullopt);
+    EXPECT_EQ(hoverHint(r.data, table, 1, today), "сегодня Иван исполнится 25 лет");
+    EXPECT_EQ(hoverHint(r.data, table, 3, today), "послезавтра у Иван будет день рождения");
+    EXPECT_EQ(hoverHint(r.data, table, 4, today), "");
 }
 
 }  // namespace

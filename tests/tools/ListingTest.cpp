@@ -1,4 +1,4 @@
-#include "reminder/Listing.h"
+#include "tools/Listing.h"
 
 #include "store/Calendar.h"
 #include "store/DatabaseFile.h"

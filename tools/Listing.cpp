@@ -1,4 +1,4 @@
-#include "reminder/Listing.h"
+#include "tools/Listing.h"
 
 #include "reminder/BirthTable.h"
 #include "reminder/RowTexts.h"
@@ -6,6 +6,7 @@
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
 #include "store/DatabaseFile.h"
+#include "tools/RowBuffer.h"
 
 #include <algorithm>
 #include <array>
@@ -21,45 +22,22 @@ using namespace std::chrono;
 
 namespace {
 
-// cp1251ToUtf8 taken byte by byte once: a listing converts every name, and a table lookup per
-// byte keeps that from costing more than the rest of the row.
-class NameConverter {
-public:
-    // Windows-1251 needs at most three UTF-8 bytes a character (the euro sign, U+FFFD).
-    static constexpr size_t MaxBytesPerChar = 3;
+// Windows-1251 needs at most three UTF-8 bytes a character (the euro sign, U+FFFD).
+constexpr size_t MaxBytesPerChar = sizeof(Cp1251Char::Utf8);
 
-    NameConverter()
-    {
-        for (int byte = 0; byte < 256; ++byte) {
-            const char c = static_cast<char>(byte);
-            const std::string utf8 = cp1251ToUtf8(std::string_view(&c, 1));
-            Utf8& u = utf8_[static_cast<size_t>(byte)];
-            u.size = static_cast<uint8_t>(std::min(utf8.size(), sizeof u.bytes));
-            std::copy_n(utf8.data(), u.size, u.bytes);
-        }
+// Writes the name at out, which has room for MaxBytesPerChar bytes a character and one more;
+// returns the end. A listing converts every name: a lookup per byte keeps that from costing
+// more than the rest of the row.
+char* putUtf8Name(const std::array<Cp1251Char, 256>& chars, std::string_view name, char* out)
+{
+    for (char c : name) {
+        const Cp1251Char& u = chars[static_cast<unsigned char>(c)];
+        // All four bytes at once: the one past the character is overwritten by the next.
+        std::memcpy(out, &u, sizeof u);
+        out += u.Size;
     }
-
-    // Writes the name at out, which has room for MaxBytesPerChar bytes a character and one more;
-    // returns the end.
-    char* put(std::string_view name, char* out) const
-    {
-        for (char c : name) {
-            const Utf8& u = utf8_[static_cast<unsigned char>(c)];
-            // All four bytes at once: the one past the character is overwritten by the next.
-            std::memcpy(out, &u, sizeof u);
-            out += u.size;
-        }
-        return out;
-    }
-
-private:
-    struct Utf8 {
-        char bytes[MaxBytesPerChar] = {};
-        uint8_t size = 0;
-    };
-    static_assert(sizeof(Utf8) == MaxBytesPerChar + 1);
-    std::array<Utf8, 256> utf8_;
-};
+    return out;
+}
 
 // A row text of at most Room bytes kept for the rows that share it, in a block it can be
 // copied from 16 bytes at a time.
@@ -71,12 +49,11 @@ public:
     template <class Make>
     void make(Make make)
     {
-        RowBuffer text;
-        text.reserve(Room);
+        std::string text;
         make(text);
         assert(text.size() <= Room);
         length_ = std::min(text.size(), Room);
-        std::memcpy(bytes_, text.text().data(), length_);
+        std::memcpy(bytes_, text.data(), length_);
     }
 
     void put(RowBuffer& out) const { out.putWide(bytes_, length_); }
@@ -123,33 +100,29 @@ public:
     void put(RowBuffer& out, const char* place)
     {
         const Record r = Record::at(place);
-        BirthEntry entry;
-        entry.YearKnown = r.YearKnown;
-        entry.Age = r.Age;
-        entry.MonthsLeft = r.MonthsLeft;
-        entry.DaysLeft = r.DaysLeft;
         const year_month_day born{year{r.Year}, month{r.Month}, day{r.Day}};
 
-        out.reserve(2 * NameConverter::MaxBytesPerChar * r.NameSize + RowRoom);
+        out.reserve(2 * MaxBytesPerChar * r.NameSize + RowRoom);
         const size_t nameStart = out.size();
-        out.commit(converter_.put(Record::nameAt(place), out.room()));
+        out.commit(putUtf8Name(chars_, Record::nameAt(place), out.room()));
         const size_t nameLength = out.size() - nameStart;
         out.put('\t');
-        out.commit(putDateText(out.room(), born, entry.YearKnown));
+        out.commit(putDateText(out.room(), born, r.YearKnown));
         out.put('\t');
 
-        const AgeTexts& age = ageTexts(entry);
+        const AgeTexts& age = ageTexts(r.YearKnown, r.Age);
         age.Column.put(out);
 
-        const int32_t rest = entry.MonthsLeft != 0 ? restOfDays(born, todayDay_) : 0;
-        if (nearnessKey_ != r.MonthsLeft * 100 + r.DaysLeft || rest_ != rest) {
-            nearnessKey_ = r.MonthsLeft * 100 + r.DaysLeft;
+        const int32_t rest = r.MonthsLeft != 0 ? restOfDays(born, todayDay_) : 0;
+        const int32_t key = nearnessKey(r.MonthsLeft, r.DaysLeft);
+        if (nearnessKey_ != key || rest_ != rest) {
+            nearnessKey_ = key;
             rest_ = rest;
-            nearness_.make([&](RowBuffer& text) {
-                text.put('\t');
-                writeTimeLeftText(text, entry);
-                text.put('\t');
-                writeHintLead(text, entry.MonthsLeft, entry.DaysLeft, rest);
+            nearness_.make([&](std::string& text) {
+                text += '\t';
+                writeTimeLeftText(text, r.MonthsLeft, r.DaysLeft);
+                text += '\t';
+                writeHintLead(text, r.MonthsLeft, r.DaysLeft, rest);
             });
         }
         nearness_.put(out);
@@ -175,21 +148,21 @@ private:
     static constexpr size_t RowRoom = 3 * AgeText::Wide + NearnessText::Wide + MaxDateTextSize + 3 + 16;
 
     // The ages people have are kept; any other is made anew in a spare.
-    const AgeTexts& ageTexts(const BirthEntry& entry)
+    const AgeTexts& ageTexts(bool yearKnown, int32_t age)
     {
-        const bool kept = entry.Age >= 0 && static_cast<size_t>(entry.Age) < known_.size();
-        AgeTexts& texts = !entry.YearKnown ? unknown_ : kept ? known_[static_cast<size_t>(entry.Age)] : spare_;
+        const bool kept = age >= 0 && static_cast<size_t>(age) < known_.size();
+        AgeTexts& texts = !yearKnown ? unknown_ : kept ? known_[static_cast<size_t>(age)] : spare_;
         if (!texts.Made) {
-            texts.Column.make([&](RowBuffer& text) { writeAgeText(text, entry); });
-            texts.Before.make([&](RowBuffer& text) { writeHintSubjectBefore(text, entry); });
-            texts.After.make([&](RowBuffer& text) { writeHintSubjectAfter(text, entry); });
+            texts.Column.make([&](std::string& text) { writeAgeText(text, yearKnown, age); });
+            texts.Before.make([&](std::string& text) { writeHintSubjectBefore(text, yearKnown); });
+            texts.After.make([&](std::string& text) { writeHintSubjectAfter(text, yearKnown, age); });
             texts.Made = &texts != &spare_;
         }
         return texts;
     }
 
     unsigned todayDay_;
-    const NameConverter converter_;
+    const std::array<Cp1251Char, 256>& chars_ = cp1251Chars();
     std::array<AgeTexts, 150> known_;
     AgeTexts unknown_;
     AgeTexts spare_;
@@ -214,7 +187,7 @@ bool writeListing(std::string databaseBytes, double today, const std::function<b
     };
     std::deque<OwnPlace> ownPlaces;
     size_t count = 0;
-    std::array<uint32_t, MaxNearnessKey + 2> before{};
+    NearnessOrder order;
     const ComingBirthdayFinder finder(today);
     // Read in batches, and the coming birthdays of a batch found in a loop of their own: each
     // is a long chain of dependent steps, and a short loop lets the processor run several at once.
@@ -245,21 +218,20 @@ bool writeListing(std::string databaseBytes, double today, const std::function<b
         for (size_t i = 0; i < lineCount; ++i) {
             const Line& line = batch[i];
             const year_month_day born = serialToDate(line.Date);
-            const ComingBirthday c = finder.find(0, line.Date, born);
+            const BirthEntry c = finder.find(0, line.Date, born);
             const Record r{line.NameSize, static_cast<int16_t>(c.Age), static_cast<uint16_t>(c.DaysLeft),
                            static_cast<uint16_t>(static_cast<int>(born.year())),
                            static_cast<uint16_t>(static_cast<unsigned>(born.month())),
                            static_cast<uint16_t>(static_cast<unsigned>(born.day())),
                            static_cast<uint16_t>(c.MonthsLeft), line.YearKnown != 0};
             std::memcpy(line.Place, &r, sizeof r);
-            ++before[static_cast<size_t>(nearnessKey(c)) + 1];
+            order.count(nearnessKey(c));
         }
         count += lineCount;
     }
 
-    // The table's order by counting: equal keys keep file order.
-    for (size_t k = 1; k < before.size(); ++k)
-        before[k] += before[k - 1];
+    // Equal keys keep file order.
+    order.startPlacing();
     // The records in file order: the laid-down ones one after the other, the others between.
     std::vector<const char*> table(count);
     const char* laidDown = databaseBytes.data();
@@ -271,7 +243,7 @@ bool writeListing(std::string databaseBytes, double today, const std::function<b
         const Record r = Record::at(place);
         if (place == laidDown)
             laidDown += sizeof(Record) + r.NameSize;
-        table[before[static_cast<size_t>(r.MonthsLeft * 100 + r.DaysLeft)]++] = place;
+        table[order.place(nearnessKey(r.MonthsLeft, r.DaysLeft))] = place;
     }
 
     // Handed on in blocks: a hundred thousand rows would otherwise sit in memory whole.
