@@ -9,10 +9,10 @@
 #include "store/Calendar.h"
 #include "store/Clock.h"
 #include "store/DatabaseFile.h"
+#include "tests/support/OldBaseFile.h"
 
 #include <QBuffer>
 #include <csignal>
-#include <cstring>
 #include <QDir>
 #include <QCheckBox>
 #include <QFile>
@@ -82,14 +82,6 @@ QByteArray jpegPicture(int w, int h)
 std::map<QString, QByteArray> withBackground(int w = 300, int h = 100)
 {
     return {{BackgroundName, jpegPicture(w, h)}};
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
 }
 
 }  // namespace
@@ -462,12 +454,7 @@ void TestReminder::saveBeyondTheFileSizeLimitIsReportedAndRetried()
 void TestReminder::importFromTheReminderWindowIsSavedAtExit()
 {
     // A first-version file with one record, "Ivan" born 01.09.1979.
-    QByteArray old(131512, '\0');
-    old[8] = 1;
-    old.replace(12, 4, "Ivan");
-    const double date = 29099;
-    std::memcpy(old.data() + 127512, &date, sizeof date);
-
+    const QByteArray old = QByteArray::fromStdString(oldBaseFile({{"Ivan", 29099}}));
     ProgramRun run(database({recordLine("Anna", serial(1980, 3, 5))}), serial(2025, 3, 15),
                    {{BackgroundName, jpegPicture(10, 10)}, {QStringLiteral("Kalvena.dat"), old}});
     QTest::keyClick(MainForm, Qt::Key_F3);
