@@ -99,7 +99,7 @@ class DatabaseWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void startUpWithoutDatabaseFile()
+    void startUpWithoutADatabaseFileShowsTheDefaultsAndOneEmptyRow()
     {
         ProgramRun run(std::nullopt);
         QVERIFY(FirstAccess);
@@ -115,7 +115,7 @@ private slots:
         QVERIFY(MainForm->Hint.isEmpty());
     }
 
-    void startUpWithEmptyDatabase()
+    void startUpWithAnEmptyDatabaseShowsTheStartHint()
     {
         ProgramRun run(databaseBytes(testData({})));
         QVERIFY(!FirstAccess);
@@ -134,7 +134,7 @@ private slots:
         QVERIFY(MainForm->Hint.isEmpty());
     }
 
-    void addIntoEmptyStore()
+    void insertIntoAnEmptyStoreAddsTheFirstRecord()
     {
         ProgramRun run(databaseBytes(testData({})));
         QVERIFY(openDatabaseWindow());
@@ -323,7 +323,7 @@ private slots:
         QCOMPARE(cell(2, 0), u"Борис"_s);
     }
 
-    void deleteTheCurrentRecord_data()
+    void confirmedDeleteRemovesTheCurrentRecord_data()
     {
         QTest::addColumn<int>("records");
         QTest::addColumn<int>("selected");
@@ -335,7 +335,7 @@ private slots:
         QTest::newRow("only") << 1 << 1 << QStringList{QString()} << 1;
     }
 
-    void deleteTheCurrentRecord()
+    void confirmedDeleteRemovesTheCurrentRecord()
     {
         QFETCH(int, records);
         QFETCH(QStringList, left);
@@ -452,7 +452,7 @@ private slots:
         QCOMPARE(BaseForm->currentRow(), 3);
     }
 
-    void doubleClickOnTheHeaderNeverOpensTheEditor()
+    void doubleClickOpensTheEditorOnARowButNeverOnTheHeader()
     {
         ProgramRun run(databaseBytes(testData(ThreeRecords)));
         QVERIFY(openDatabaseWindow());

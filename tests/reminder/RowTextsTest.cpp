@@ -64,7 +64,7 @@ BirthEntry entry(int age, int months, int days, bool yearKnown = true)
     return e;
 }
 
-TEST(RowTexts, ageTextIsEmptyWithoutTheYear)
+TEST(RowTexts, ageTextIsTheAgeWithItsWordAndEmptyWithoutTheYear)
 {
     EXPECT_EQ(ageText(entry(35, 0, 1)), "35 лет");
     EXPECT_EQ(ageText(entry(0, 0, 0)), "0 лет");

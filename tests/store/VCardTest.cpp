@@ -188,7 +188,7 @@ TEST(VCardImport, appendsNewBirthdaysAndSkipsThoseAlreadyThere)
                                    "  без даты рождения: 1\n  уже есть в базе данных: 4\n");
 }
 
-TEST(VCardImport, intoAStoreWithoutAFile)
+TEST(VCardImport, intoAStoreWithoutAFileAddsTheFirstRecord)
 {
     DataTypeV2 data;
     setDefaults(data);  // no file read: the arrays are still empty
