@@ -10,11 +10,7 @@
 
 namespace {
 
-constexpr size_t CountOffset = 8;
-constexpr size_t NamesOffset = 12;
-constexpr size_t NameSize = 255;
-constexpr size_t DatesOffset = 127512;
-constexpr int32_t FieldCount = 500;
+using namespace OldBaseLayout;
 
 uint64_t littleEndian(const unsigned char* p, size_t size)
 {

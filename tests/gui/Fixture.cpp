@@ -15,15 +15,6 @@
 #include <QTest>
 #include <QWidget>
 
-namespace {
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the test file %s", qPrintable(path));
-}
-}
-
 ProgramRun::ProgramRun(std::optional<std::string> databaseBytes, double now,
                        std::map<QString, QByteArray> extraFiles,
                        const std::function<void(const QString& dir)>& prepareFolder)
@@ -68,10 +59,20 @@ QString ProgramRun::path(const QString& name) const
 
 std::string ProgramRun::databaseOnDisk() const
 {
-    QFile file(path(QString::fromLatin1(DatabaseFileName)));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll().toStdString();
+    return fileBytes(path(QString::fromLatin1(DatabaseFileName))).toStdString();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the test file %s", qPrintable(path));
 }
 
 DataTypeV2 testData(const std::vector<TestRecord>& records)

@@ -51,6 +51,11 @@ private:
     QString previousDir_;
 };
 
+// The bytes of a file, empty when it cannot be read.
+QByteArray fileBytes(const QString& path);
+// Writes bytes as the whole file; a file that cannot be written ends the test program.
+void writeFile(const QString& path, const QByteArray& bytes);
+
 // A record for a test database; the name is UTF-8 and must fit Windows-1251.
 struct TestRecord {
     std::string name;

@@ -10,7 +10,6 @@
 #include "tests/gui/Fixture.h"
 
 #include <QAction>
-#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -48,12 +47,6 @@ void choose(const char* item, const char* dialogName, const QString& title, cons
 QString cell(int row, int column)
 {
     return BaseForm->StringGrid1->model()->index(row - 1, column).data().toString();
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace

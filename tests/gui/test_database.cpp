@@ -12,6 +12,7 @@
 #include "store/DatabaseFile.h"
 #include "store/DatabaseLoad.h"
 #include "tests/gui/Fixture.h"
+#include "tests/support/OldBaseFile.h"
 
 #include <QAction>
 #include <QAbstractItemView>
@@ -27,7 +28,6 @@
 #include <QTableView>
 #include <QTextBrowser>
 #include <QTest>
-#include <QtEndian>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -83,17 +83,9 @@ bool editorOpen()
     return AddForm && AddForm->isVisible();
 }
 
-// The first version's file: the record count at 8, 255-byte name fields from 12, dates from 127512.
-QByteArray oldDatabase(const std::vector<std::pair<QByteArray, double>>& records)
+QByteArray oldDatabase(const std::vector<OldBaseRecord>& records)
 {
-    QByteArray bytes(131512, '\0');
-    qToLittleEndian<qint32>(static_cast<qint32>(records.size()), bytes.data() + 8);
-    for (size_t k = 0; k < records.size(); ++k) {
-        const QByteArray& name = records[k].first;
-        std::copy(name.begin(), name.end(), bytes.begin() + 12 + 255 * static_cast<qsizetype>(k));
-        qToLittleEndian<double>(records[k].second, bytes.data() + 127512 + 8 * k);
-    }
-    return bytes;
+    return QByteArray::fromStdString(oldBaseFile(records));
 }
 
 const std::vector<TestRecord> ThreeRecords = {
@@ -107,7 +99,7 @@ class DatabaseWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void startUpWithoutDatabaseFile()
+    void startUpWithoutADatabaseFileShowsTheDefaultsAndOneEmptyRow()
     {
         ProgramRun run(std::nullopt);
         QVERIFY(FirstAccess);
@@ -123,7 +115,7 @@ private slots:
         QVERIFY(MainForm->Hint.isEmpty());
     }
 
-    void startUpWithEmptyDatabase()
+    void startUpWithAnEmptyDatabaseShowsTheStartHint()
     {
         ProgramRun run(databaseBytes(testData({})));
         QVERIFY(!FirstAccess);
@@ -142,7 +134,7 @@ private slots:
         QVERIFY(MainForm->Hint.isEmpty());
     }
 
-    void addIntoEmptyStore()
+    void insertIntoAnEmptyStoreAddsTheFirstRecord()
     {
         ProgramRun run(databaseBytes(testData({})));
         QVERIFY(openDatabaseWindow());
@@ -331,7 +323,7 @@ private slots:
         QCOMPARE(cell(2, 0), u"Борис"_s);
     }
 
-    void deleteTheCurrentRecord_data()
+    void confirmedDeleteRemovesTheCurrentRecord_data()
     {
         QTest::addColumn<int>("records");
         QTest::addColumn<int>("selected");
@@ -343,7 +335,7 @@ private slots:
         QTest::newRow("only") << 1 << 1 << QStringList{QString()} << 1;
     }
 
-    void deleteTheCurrentRecord()
+    void confirmedDeleteRemovesTheCurrentRecord()
     {
         QFETCH(int, records);
         QFETCH(QStringList, left);
@@ -460,7 +452,7 @@ private slots:
         QCOMPARE(BaseForm->currentRow(), 3);
     }
 
-    void doubleClickOnTheHeaderNeverOpensTheEditor()
+    void doubleClickOpensTheEditorOnARowButNeverOnTheHeader()
     {
         ProgramRun run(databaseBytes(testData(ThreeRecords)));
         QVERIFY(openDatabaseWindow());
@@ -613,10 +605,8 @@ private slots:
 
     void yesImportsTheChosenOldDatabase()
     {
-        const QByteArray anna = QByteArray::fromStdString(cp1251("Анна")) + QByteArray(3, '\0')
-                                + QByteArray::fromStdString(cp1251("Б"));
-        ProgramRun run(std::nullopt, TestNow,
-                       {{u"Kalvena.dat"_s, oldDatabase({{anna, 29285.5}, {QByteArray("Ivan"), -100.0}})}});
+        const std::string anna = cp1251("Анна") + std::string(3, '\0') + cp1251("Б");
+        ProgramRun run(std::nullopt, TestNow, {{u"Kalvena.dat"_s, oldDatabase({{anna, 29285.5}, {"Ivan", -100.0}})}});
         MainForm->SpeedButton1Click();
         QVERIFY(waitActive(OKform));
         press(Qt::Key_Return);
@@ -650,7 +640,7 @@ private slots:
         QFETCH(QString, way);
         const std::optional<std::string> database =
             way == u"prompt"_s ? std::nullopt : std::optional(databaseBytes(testData({})));
-        ProgramRun run(database, TestNow, {{u"Kalvena.dat"_s, oldDatabase({{QByteArray("Ivan"), 29099}})}});
+        ProgramRun run(database, TestNow, {{u"Kalvena.dat"_s, oldDatabase({{"Ivan", 29099}})}});
         if (way == u"database"_s) {
             QVERIFY(openDatabaseWindow());
             press(Qt::Key_F3);

@@ -9,10 +9,10 @@
 #include "store/Calendar.h"
 #include "store/Clock.h"
 #include "store/DatabaseFile.h"
+#include "tests/support/OldBaseFile.h"
 
 #include <QBuffer>
 #include <csignal>
-#include <cstring>
 #include <QDir>
 #include <QCheckBox>
 #include <QFile>
@@ -84,14 +84,6 @@ std::map<QString, QByteArray> withBackground(int w = 300, int h = 100)
     return {{BackgroundName, jpegPicture(w, h)}};
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 }  // namespace
 
 class TestReminder : public QObject {
@@ -106,11 +98,13 @@ private slots:
     void backgroundPlacementFollowsTheMode();
     void scrollsByArrowsKeysAndWheel();
     void rowClickSelectsTheRecordOfThatRow();
-    void rowClickBelowTheRowsOpensWithoutSelecting();
+    void rowClickBelowTheDrawnRowsSelectsTheNextEntry();
+    void rowClickOnFirstAccessShowsThePromptInsteadOfTheDatabaseWindow();
     void hintFollowsTheRowUnderTheMouse();
     void drawsRowsInTheirColours();
     void zeroFontSizeDrawsAtTheSmallestSize();
     void aLongNameIsShownByItsBeginningAndKeptWhole();
+    void exitWritesOnlyAfterTheDatabaseWindowWasOpened_data();
     void exitWritesOnlyAfterTheDatabaseWindowWasOpened();
     void failedSaveKeepsTheWindowOpenAndRetries();
     void saveBeyondTheFileSizeLimitIsReportedAndRetried();
@@ -267,23 +261,23 @@ void TestReminder::rowClickSelectsTheRecordOfThatRow()
     QCOMPARE(BaseForm->currentRow(), 2);
 }
 
-void TestReminder::rowClickBelowTheRowsOpensWithoutSelecting()
+void TestReminder::rowClickBelowTheDrawnRowsSelectsTheNextEntry()
 {
-    {
-        ProgramRun run(database(tenPeople()), serial(2025, 3, 15), withBackground());
-        BaseForm->selectRow(5);
-        MainForm->FontCount();
-        // The band below the last drawn row belongs to the next entry: 8.
-        QTest::mouseClick(MainForm->PaintBox1, Qt::LeftButton, {}, QPoint(40, MainForm->RowHeight * 7 + 2));
-        QCOMPARE(BaseForm->currentRow(), 8);
-    }
-    {
-        ProgramRun run(std::nullopt, serial(2025, 3, 15), withBackground());
-        QTest::mouseClick(MainForm->PaintBox1, Qt::LeftButton, {}, QPoint(40, 40));
-        QVERIFY(!MainForm->isEnabled());  // the first-access prompt took the place of the database window
-        QVERIFY(!BaseForm->isVisible());
-        QVERIFY(!FirstAccess);
-    }
+    ProgramRun run(database(tenPeople()), serial(2025, 3, 15), withBackground());
+    BaseForm->selectRow(5);
+    MainForm->FontCount();
+    // The band below the last drawn row belongs to the next entry: 8.
+    QTest::mouseClick(MainForm->PaintBox1, Qt::LeftButton, {}, QPoint(40, MainForm->RowHeight * 7 + 2));
+    QCOMPARE(BaseForm->currentRow(), 8);
+}
+
+void TestReminder::rowClickOnFirstAccessShowsThePromptInsteadOfTheDatabaseWindow()
+{
+    ProgramRun run(std::nullopt, serial(2025, 3, 15), withBackground());
+    QTest::mouseClick(MainForm->PaintBox1, Qt::LeftButton, {}, QPoint(40, 40));
+    QVERIFY(!MainForm->isEnabled());  // the first-access prompt took the place of the database window
+    QVERIFY(!BaseForm->isVisible());
+    QVERIFY(!FirstAccess);
 }
 
 void TestReminder::hintFollowsTheRowUnderTheMouse()
@@ -382,31 +376,38 @@ void TestReminder::aLongNameIsShownByItsBeginningAndKeptWhole()
     QVERIFY(fileBytes(run.path(QString::fromLatin1(DatabaseFileName))).contains(QByteArray::fromStdString(name + ' ')));
 }
 
-void TestReminder::exitWritesOnlyAfterTheDatabaseWindowWasOpened()
+void TestReminder::exitWritesOnlyAfterTheDatabaseWindowWasOpened_data()
 {
     // A file in a form of its own (extra line, LF ends) shows whether it was rewritten.
-    const std::string original = "1 20 4 0 1 0 0\n65535 255 65280 16776960 -16777215\n\n\nAnna 29099\nextra\n";
-    {
-        ProgramRun run(original, serial(2025, 3, 15));
-        QVERIFY(MainForm->close());
-        QCOMPARE(fileBytes(run.dir + QStringLiteral("/Kalvena Database v2.dat")), QByteArray::fromStdString(original));
-    }
-    {
-        ProgramRun run(original, serial(2025, 3, 15));
+    const QByteArray ownForm("1 20 4 0 1 0 0\n65535 255 65280 16776960 -16777215\n\n\nAnna 29099\nextra\n");
+    QTest::addColumn<QByteArray>("file");            // the database file at start; empty: none
+    QTest::addColumn<bool>("openDatabaseWindow");
+    QTest::addColumn<QByteArray>("fileAtExit");      // empty: still none
+    QTest::newRow("window never opened: the file stays as it was") << ownForm << false << ownForm;
+    QTest::newRow("window opened: the file is written in the program's form")
+        << ownForm << true << QByteArray("1 20 4 0 1 0 0\r\n65535 255 65280 16776960 -16777215\r\n\r\n\r\nAnna 2.90990000000000E+0004\r\n");
+    QTest::newRow("no file and window never opened: none is made") << QByteArray() << false << QByteArray();
+}
+
+void TestReminder::exitWritesOnlyAfterTheDatabaseWindowWasOpened()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, openDatabaseWindow);
+    QFETCH(QByteArray, fileAtExit);
+    ProgramRun run(file.isEmpty() ? std::nullopt : std::optional(file.toStdString()), serial(2025, 3, 15), withBackground());
+    if (openDatabaseWindow) {
         QTest::keyClick(MainForm, Qt::Key_Return);
         QVERIFY(BaseForm->isVisible());
         BaseForm->Esc1Click();
         QVERIFY(MainForm->isEnabled());
         QDir::setCurrent(QDir::tempPath());  // a file dialog may have moved the current folder
-        QVERIFY(MainForm->close());
-        QCOMPARE(fileBytes(run.dir + QStringLiteral("/Kalvena Database v2.dat")),
-                 QByteArray("1 20 4 0 1 0 0\r\n65535 255 65280 16776960 -16777215\r\n\r\n\r\nAnna 2.90990000000000E+0004\r\n"));
     }
-    {
-        ProgramRun run(std::nullopt, serial(2025, 3, 15), withBackground());
-        QVERIFY(MainForm->close());
-        QVERIFY(!QFile::exists(run.dir + QStringLiteral("/Kalvena Database v2.dat")));  // no file is created unasked
-    }
+    QVERIFY(MainForm->close());
+    const QString onDisk = run.path(QString::fromLatin1(DatabaseFileName));
+    if (fileAtExit.isEmpty())
+        QVERIFY(!QFile::exists(onDisk));  // no file is created unasked
+    else
+        QCOMPARE(fileBytes(onDisk), fileAtExit);
 }
 
 void TestReminder::failedSaveKeepsTheWindowOpenAndRetries()
@@ -462,12 +463,7 @@ void TestReminder::saveBeyondTheFileSizeLimitIsReportedAndRetried()
 void TestReminder::importFromTheReminderWindowIsSavedAtExit()
 {
     // A first-version file with one record, "Ivan" born 01.09.1979.
-    QByteArray old(131512, '\0');
-    old[8] = 1;
-    old.replace(12, 4, "Ivan");
-    const double date = 29099;
-    std::memcpy(old.data() + 127512, &date, sizeof date);
-
+    const QByteArray old = QByteArray::fromStdString(oldBaseFile({{"Ivan", 29099}}));
     ProgramRun run(database({recordLine("Anna", serial(1980, 3, 5))}), serial(2025, 3, 15),
                    {{BackgroundName, jpegPicture(10, 10)}, {QStringLiteral("Kalvena.dat"), old}});
     QTest::keyClick(MainForm, Qt::Key_F3);

@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -47,19 +46,6 @@ QByteArray picture(int w, int h, const char* format = "JPG")
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Three people and the given settings in a database file.
@@ -142,16 +128,16 @@ private slots:
     void openingMirrorsTheStoredSettingsAndChangesNothing_data();
     void openingMirrorsTheStoredSettingsAndChangesNothing();
     void secondOpeningChangesNothingAndDoesNotReloadThePicture();
-    void firstFontChangeOfTheRunIsSwallowed_data();
-    void firstFontChangeOfTheRunIsSwallowed();
+    void openingsOwnFontWriteIsSwallowedAndTheUsersFirstChangeCounts_data();
+    void openingsOwnFontWriteIsSwallowedAndTheUsersFirstChangeCounts();
     void readOnlyBoxesMoveOnlyByTheirArrows();
     void linesPairKeepsTheDashedTick();
     void fadeKeepsItsSecondsForTheNextYes();
     void musicChoiceEnablesItsControlsAndOnlyNamesTheFile();
-    void backgroundModesAndAPictureThatCannotBeRead();
+    void backgroundModesPlaceThePictureAndAnUnreadableOneKeepsTheOld();
     void picturePreviewShowsTheFileUnderTheCursor();
-    void colourSlotSequences_data();
-    void colourSlotSequences();
+    void chosenColourIsStoredByTheNextButtonOrOkAndDrawnByApply_data();
+    void chosenColourIsStoredByTheNextButtonOrOkAndDrawnByApply();
     void panelStyleChosenWithF1IsSavedAtExit();
 };
 
@@ -297,14 +283,14 @@ void TestSettings::secondOpeningChangesNothingAndDoesNotReloadThePicture()
     QVERIFY(!BaseOpened);
 }
 
-void TestSettings::firstFontChangeOfTheRunIsSwallowed_data()
+void TestSettings::openingsOwnFontWriteIsSwallowedAndTheUsersFirstChangeCounts_data()
 {
     QTest::addColumn<int>("stored");
     QTest::newRow("the designed size: the arrows' first write") << 20;
     QTest::newRow("another size: the opening's own write") << 13;
 }
 
-void TestSettings::firstFontChangeOfTheRunIsSwallowed()
+void TestSettings::openingsOwnFontWriteIsSwallowedAndTheUsersFirstChangeCounts()
 {
     QFETCH(int, stored);
     ProgramRun run(databaseWith([stored](DataTypeV2& d) { d.FontSize = stored; }));
@@ -443,7 +429,7 @@ void TestSettings::musicChoiceEnablesItsControlsAndOnlyNamesTheFile()
     QVERIFY(!SettingsForm->Button9->isEnabled() && !SettingsForm->Label4->isEnabled());
 }
 
-void TestSettings::backgroundModesAndAPictureThatCannotBeRead()
+void TestSettings::backgroundModesPlaceThePictureAndAnUnreadableOneKeepsTheOld()
 {
     ProgramRun run(databaseWith([](DataTypeV2& d) { d.BackgroundMode = 1; }), TestNow,
                    {{Background, picture(300, 100)}, {u"Другой.bmp"_s, picture(800, 400, "BMP")}, {u"Битый.jpg"_s, "JFIF?"}});
@@ -526,7 +512,7 @@ void TestSettings::picturePreviewShowsTheFileUnderTheCursor()
     QCOMPARE(cp1251ToUtf8(BaseData.BackgroundFile), Background.toStdString());  // nothing taken on cancel
 }
 
-void TestSettings::colourSlotSequences_data()
+void TestSettings::chosenColourIsStoredByTheNextButtonOrOkAndDrawnByApply_data()
 {
     // Steps: 1..5 the colour buttons "Имя", "Дата", "Возраст", "Осталось", "Фон", each answered by
     // the next of the chooser's answers (a colour for OK, "" for Cancel); A "Применить",
@@ -559,7 +545,7 @@ void TestSettings::colourSlotSequences_data()
         << u"5A4D"_s << QStringList{u"#090909"_s, u"#070707"_s} << defaults << desktop << true << true;
 }
 
-void TestSettings::colourSlotSequences()
+void TestSettings::chosenColourIsStoredByTheNextButtonOrOkAndDrawnByApply()
 {
     QFETCH(QString, steps);
     QFETCH(QStringList, answers);

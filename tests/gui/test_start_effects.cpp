@@ -25,14 +25,6 @@ namespace {
 
 const double Today = dateToSerial(year_month_day{year{2025}, month{3}, day{15}});
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 QByteArray defaultTune()
 {
     const QByteArray bytes = fileBytes(QStringLiteral(KALVENA_ASSETS_DIR "/Музыка.mid"));

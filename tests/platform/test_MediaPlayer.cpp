@@ -35,13 +35,13 @@ std::string defaultTune()
 class TestMediaPlayer : public QObject {
     Q_OBJECT
 private slots:
-    void midiCheck_data();
-    void midiCheck();
+    void midiCheckTellsWellFormedFilesFromDamagedOnes_data();
+    void midiCheckTellsWellFormedFilesFromDamagedOnes();
     void everyCutOfTheDefaultTuneIsDamaged();
     void generalMidiSoundFontIsInstalled();
 };
 
-void TestMediaPlayer::midiCheck_data()
+void TestMediaPlayer::midiCheckTellsWellFormedFilesFromDamagedOnes_data()
 {
     using namespace std::string_literals;
     QTest::addColumn<QByteArray>("bytes");
@@ -69,7 +69,7 @@ void TestMediaPlayer::midiCheck_data()
     row("a track longer than the file", header(0, 1) + "MTrk\x00\x00\x10\x00"s + EndOfTrack, false);
 }
 
-void TestMediaPlayer::midiCheck()
+void TestMediaPlayer::midiCheckTellsWellFormedFilesFromDamagedOnes()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, wellFormed);

@@ -155,7 +155,7 @@ struct EffectCase {
     StartEffect expected;
 };
 
-TEST(StartEffect, musicWhenTheNearestIsCloserThanMusicDaysElseFade)
+TEST(StartEffect, musicWhenTheNearestIsCloserThanMusicDaysElseFadeWhenItHasSeconds)
 {
     // Seen on 15.03.2025: 15.03 is 0 days away, 17.03 two, 18.03 three.
     const EffectCase cases[] = {

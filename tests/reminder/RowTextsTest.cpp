@@ -54,7 +54,7 @@ TEST(NumberWords, monthWordHasNoTeensStep)
         EXPECT_EQ(monthWord(n), "месяцев") << n;
 }
 
-TEST(RowTexts, ageTextIsEmptyWithoutTheYear)
+TEST(RowTexts, ageTextIsTheAgeWithItsWordAndEmptyWithoutTheYear)
 {
     EXPECT_EQ(ageText(true, 35), "35 лет");
     EXPECT_EQ(ageText(true, 0), "0 лет");

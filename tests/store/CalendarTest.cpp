@@ -41,7 +41,7 @@ TEST(Calendar, theTimeOfDayAndValuesOutsideTheRangeKeepADate)
         EXPECT_EQ(serialToDate(c.serial), c.date) << c.serial;
 }
 
-TEST(Calendar, dateTextsWithAndWithoutTheYear)
+TEST(Calendar, formatsDateTextsWithAndWithoutTheYearAndParsesOnlyRealDays)
 {
     EXPECT_EQ(formatDateText(45731.5, true), "15.03.2025");
     EXPECT_EQ(formatDateText(45731.5, false), "15.03");

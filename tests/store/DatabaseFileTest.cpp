@@ -1,5 +1,7 @@
 #include "store/DatabaseFile.h"
 
+#include "tests/support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,39 +40,13 @@ DataTypeV2 read(const std::string& bytes)
     return data;
 }
 
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-class TempFolder : public ::testing::Test {
+// The files of the save tests, each in a folder of its own.
+class SaveToDisk : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path()
-                 / ("kalvena-store-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    std::vector<std::string> folderEntries() const { return temporary.entries(); }
 
-    std::vector<std::string> folderEntries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path folder;
+    TemporaryFolder temporary;
+    const fs::path folder = temporary.path();
 };
 
 }  // namespace
@@ -438,10 +412,10 @@ TEST(DamagedFile, readsOverEveryFieldOfWhatWasThere)
     EXPECT_EQ(data.Names.size(), 1u);
 }
 
-TEST_F(TempFolder, writeReplacesTheFileAndKeepsItsPermissions)
+TEST_F(SaveToDisk, writeReplacesTheFileAndKeepsItsPermissions)
 {
     const fs::path file = folder / "base.dat";
-    writeBytes(file, "old contents");
+    writeFileBytes(file, "old contents");
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     const DataTypeV2 data = read(ExampleFile);
     const Result result = BaseWrite(file.string(), data);
@@ -451,7 +425,7 @@ TEST_F(TempFolder, writeReplacesTheFileAndKeepsItsPermissions)
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"base.dat"});
 }
 
-TEST_F(TempFolder, failedWriteReportsTheFileAndLeavesNothingBehind)
+TEST_F(SaveToDisk, failedWriteReportsTheFileAndLeavesNothingBehind)
 {
     const std::string missing = (folder / "no such folder" / "base.dat").string();
     Result result = BaseWrite(missing, read(ExampleFile));
@@ -460,7 +434,7 @@ TEST_F(TempFolder, failedWriteReportsTheFileAndLeavesNothingBehind)
 
     // A folder in the way of the file: the rename fails after the data went to the temporary file.
     fs::create_directory(folder / "base.dat");
-    writeBytes(folder / "base.dat" / "inside", "kept");
+    writeFileBytes(folder / "base.dat" / "inside", "kept");
     result = BaseWrite((folder / "base.dat").string(), read(ExampleFile));
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.message.find("base.dat"), std::string::npos);
@@ -468,10 +442,10 @@ TEST_F(TempFolder, failedWriteReportsTheFileAndLeavesNothingBehind)
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"base.dat"});
 }
 
-TEST_F(TempFolder, writeThatFailsPartWayLeavesThePreviousFileWhole)
+TEST_F(SaveToDisk, writeThatFailsPartWayLeavesThePreviousFileWhole)
 {
     const fs::path file = folder / "base.dat";
-    writeBytes(file, ExampleFile);
+    writeFileBytes(file, ExampleFile);
     DataTypeV2 big = read(ExampleFile);
     big.Count = 1000;
     resizeRecords(big);
@@ -493,7 +467,7 @@ TEST_F(TempFolder, writeThatFailsPartWayLeavesThePreviousFileWhole)
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"base.dat"});
 }
 
-TEST_F(TempFolder, saveThroughASymbolicLinkReplacesTheFileItPointsTo)
+TEST_F(SaveToDisk, saveThroughASymbolicLinkReplacesTheFileItPointsTo)
 {
     // Each case: where the link chain starts, and the links to make (link -> target text).
     struct Case {
@@ -514,7 +488,7 @@ TEST_F(TempFolder, saveThroughASymbolicLinkReplacesTheFileItPointsTo)
         fs::create_directories(folder / "synced");
         fs::create_directories(folder / "here");
         if (c.target.find("new") == std::string::npos)
-            writeBytes(folder / c.target, "old contents");
+            writeFileBytes(folder / c.target, "old contents");
         for (const auto& [link, target] : c.links) {
             const std::string text = target[0] == '@' ? (folder / target.substr(1)).string() : target;
             fs::create_symlink(text, folder / link);
@@ -543,7 +517,7 @@ TEST_F(TempFolder, saveThroughASymbolicLinkReplacesTheFileItPointsTo)
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"a.dat", "b.dat"}));
 }
 
-TEST_F(TempFolder, saveTakesTheNextTemporaryNameWhenOneIsLeftFromACrash)
+TEST_F(SaveToDisk, saveTakesTheNextTemporaryNameWhenOneIsLeftFromACrash)
 {
     // A crashed save leaves its temporary file behind under the name a later save of a process
     // with the same id would try first. Every save of this process so far has used fewer than
@@ -552,7 +526,7 @@ TEST_F(TempFolder, saveTakesTheNextTemporaryNameWhenOneIsLeftFromACrash)
     std::vector<std::string> expected = {"base.dat"};
     for (int serial = 1; serial <= 50; ++serial) {
         const std::string name = ".base.dat." + std::to_string(getpid()) + "-" + std::to_string(serial) + ".tmp";
-        writeBytes(folder / name, "left over");
+        writeFileBytes(folder / name, "left over");
         expected.push_back(name);
     }
     std::sort(expected.begin(), expected.end());

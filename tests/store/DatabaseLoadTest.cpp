@@ -1,12 +1,12 @@
 #include "store/DatabaseLoad.h"
 
 #include "store/DatabaseFile.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,23 +20,8 @@ const std::string ExampleFile = "2 30 4 0 1 0 0\r\n65535 255 65280 16776960 -167
 
 class DatabaseLoad : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path()
-                 / ("kalvena-load-" + std::to_string(getpid()) + "-"
-                    + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override
-    {
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
-        for (const auto& entry : fs::directory_iterator(folder))
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(folder);
-    }
-
-    fs::path folder;
+    TemporaryFolder temporary;
+    const fs::path folder = temporary.path();
 };
 
 }  // namespace
@@ -50,7 +35,7 @@ TEST_F(DatabaseLoad, readsTheFileOverTheDefaultsOrKeepsTheDefaultsWhenThereIsNon
     EXPECT_EQ(data.PanelStyle, 4);
     EXPECT_TRUE(data.Names.empty());
 
-    std::ofstream(folder / "base.dat", std::ios::binary) << ExampleFile;
+    temporary.write("base.dat", ExampleFile);
     const FileRead loaded = loadDatabase((folder / "base.dat").string(), data);
     EXPECT_EQ(loaded.state, FileState::Read);
     EXPECT_TRUE(loaded.result.ok);
@@ -77,7 +62,7 @@ TEST_F(DatabaseLoad, refusesWhatExistsButCannotBeRead)
          "это папка, а не файл"},
         {"a file nobody may read",
          [&] {
-             std::ofstream(folder / "base.dat", std::ios::binary) << ExampleFile;
+             temporary.write("base.dat", ExampleFile);
              fs::permissions(folder / "base.dat", fs::perms::none);
              return (folder / "base.dat").string();
          },
@@ -94,7 +79,7 @@ TEST_F(DatabaseLoad, refusesWhatExistsButCannotBeRead)
         // A sparse file takes no room on the disk but would take all the memory.
         {"a file above 256 MiB",
          [&] {
-             std::ofstream(folder / "base.dat", std::ios::binary) << ExampleFile;
+             temporary.write("base.dat", ExampleFile);
              fs::resize_file(folder / "base.dat", MaxDatabaseSize + 1);
              return (folder / "base.dat").string();
          },
@@ -149,7 +134,7 @@ TEST_F(DatabaseLoad, readsInPiecesWhatTheWholeFileHolds)
         {"an empty file", ""},
     };
     for (const auto& file : files) {
-        std::ofstream(folder / "base.dat", std::ios::binary | std::ios::trunc) << file.bytes;
+        temporary.write("base.dat", file.bytes);
         DataTypeV2 whole;
         BaseRead(file.bytes, whole);
         for (size_t pieceSize : {size_t{1}, size_t{2}, size_t{7}, size_t{64}, size_t{1000}, DatabasePieceSize}) {

@@ -1,41 +1,14 @@
 #include "store/OldBase.h"
 
 #include "store/DatabaseFile.h"
+#include "tests/support/OldBaseFile.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
+#include <climits>
 
 namespace {
-
-struct OldRecord {
-    std::string field;  // the raw 255-byte name field, zero-padded
-    double date;
-};
-
-// A first-version file: three integers, 500 name fields of 255 bytes, 500 dates, little-endian.
-std::string oldBase(int32_t count, const std::vector<OldRecord>& records)
-{
-    std::string bytes(OldBaseSize, '\0');
-    const auto put = [&](size_t offset, uint64_t value, size_t size) {
-        for (size_t i = 0; i < size; ++i)
-            bytes[offset + i] = static_cast<char>(value >> (8 * i));
-    };
-    put(0, 0xDEADBEEF, 4);
-    put(4, 0xDEADBEEF, 4);
-    put(8, static_cast<uint32_t>(count), 4);
-    for (size_t k = 0; k < records.size(); ++k) {
-        bytes.replace(12 + 255 * k, records[k].field.size(), records[k].field);
-        put(127512 + 8 * k, std::bit_cast<uint64_t>(records[k].date), 8);
-    }
-    return bytes;
-}
 
 DataTypeV2 withRecords(int count)
 {
@@ -51,7 +24,7 @@ DataTypeV2 withRecords(int count)
     return data;
 }
 
-const std::vector<OldRecord> Three = {
+const std::vector<OldBaseRecord> Three = {
     {"\xC0\xED\xED\xE0", 29099},                         // Анна
     {std::string("\xC0\xED\xED\xE0\0\0\0\xC1", 8), -363.25},  // Анна, zero bytes, Б
     {"", 37653.9002295949},
@@ -62,7 +35,7 @@ const std::vector<OldRecord> Three = {
 TEST(OldBase, appendsItsRecordsAfterTheExistingOnes)
 {
     DataTypeV2 data = withRecords(5);
-    ASSERT_TRUE(appendOldRecords(oldBase(3, Three), data));
+    ASSERT_TRUE(appendOldRecords(oldBaseFile(Three), data));
     ASSERT_EQ(data.Count, 8);
     ASSERT_EQ(data.Names.size(), 9u);
     ASSERT_EQ(data.Dates.size(), 9u);
@@ -79,7 +52,7 @@ TEST(OldBase, appendsItsRecordsAfterTheExistingOnes)
     EXPECT_FALSE(data.YearKnown[5]);
 
     // Nothing is compared: the same file twice gives its records twice.
-    ASSERT_TRUE(appendOldRecords(oldBase(3, Three), data));
+    ASSERT_TRUE(appendOldRecords(oldBaseFile(Three), data));
     EXPECT_EQ(data.Count, 11);
     EXPECT_EQ(data.Names[10], data.Names[7]);
 }
@@ -93,7 +66,7 @@ TEST(OldBase, readsAWholeFieldAndSkipsZeroBytesAnywhere)
     scattered[254] = 'c';
     DataTypeV2 data;
     setDefaults(data);
-    ASSERT_TRUE(appendOldRecords(oldBase(2, {{full, 1}, {scattered, 2}}), data));
+    ASSERT_TRUE(appendOldRecords(oldBaseFile({{full, 1}, {scattered, 2}}), data));
     ASSERT_EQ(data.Count, 2);
     EXPECT_EQ(data.Names[1], full);
     EXPECT_EQ(data.Names[2], "abc");
@@ -103,7 +76,7 @@ TEST(OldBase, putsBlanksForLineBreaksSoEveryRecordSurvivesTheSave)
 {
     // Each of CR, LF and byte 26 would split the record line or end the file early at the next
     // start: the records after it would shift and lose their dates.
-    const std::vector<OldRecord> broken = {
+    const std::vector<OldBaseRecord> broken = {
         {"Anna\r\n", 29099},
         {"Ivan\nPetrov", 30000},
         {std::string("Olga\x1A", 5), 31000},
@@ -111,7 +84,7 @@ TEST(OldBase, putsBlanksForLineBreaksSoEveryRecordSurvivesTheSave)
         {"Kate", 33000},
     };
     DataTypeV2 data = withRecords(1);
-    ASSERT_TRUE(appendOldRecords(oldBase(5, broken), data));
+    ASSERT_TRUE(appendOldRecords(oldBaseFile(broken), data));
     ASSERT_EQ(data.Count, 6);
     EXPECT_EQ(data.Names[2], "Anna  ");
     EXPECT_EQ(data.Names[3], "Ivan Petrov");
@@ -131,7 +104,7 @@ TEST(OldBase, takesTheCountWithinTheFiveHundredFields)
     const std::pair<int32_t, int> cases[] = {{0, 0}, {-1, 0}, {INT32_MIN, 0}, {500, 500}, {501, 500}, {INT32_MAX, 500}};
     for (const auto& [stated, appended] : cases) {
         DataTypeV2 data = withRecords(2);
-        ASSERT_TRUE(appendOldRecords(oldBase(stated, Three), data));
+        ASSERT_TRUE(appendOldRecords(oldBaseFile(stated, Three), data));
         EXPECT_EQ(data.Count, 2 + appended) << stated;
         EXPECT_EQ(data.Names.size(), static_cast<size_t>(data.Count) + 1) << stated;
         EXPECT_EQ(data.Names[2], "old2");
@@ -141,7 +114,7 @@ TEST(OldBase, takesTheCountWithinTheFiveHundredFields)
 TEST(OldBase, refusesTooFewBytes)
 {
     DataTypeV2 data = withRecords(1);
-    std::string bytes = oldBase(3, Three);
+    std::string bytes = oldBaseFile(Three);
     bytes.pop_back();
     EXPECT_FALSE(appendOldRecords(bytes, data));
     EXPECT_EQ(data.Count, 1);
@@ -150,28 +123,20 @@ TEST(OldBase, refusesTooFewBytes)
 
 TEST(OldBase, importsFromAFileAndNamesTheFileOnFailure)
 {
-    const fs::path folder = fs::temp_directory_path() / ("kalvena-oldbase-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const auto write = [&](const std::string& name, const std::string& bytes) {
-        std::ofstream(folder / name, std::ios::binary) << bytes;
-        return (folder / name).string();
-    };
-
+    const TemporaryFolder folder;
     DataTypeV2 data = withRecords(1);
-    const std::string good = write("Kalvena.dat", oldBase(3, Three) + "trailing bytes are not read");
+    const std::string good = folder.write("Kalvena.dat", oldBaseFile(Three) + "trailing bytes are not read");
     const Result imported = OldBaseImport(good, data);
     EXPECT_TRUE(imported.ok) << imported.message;
     EXPECT_EQ(data.Count, 4);
 
-    const std::string shortFile = write("short.dat", oldBase(3, Three).substr(0, OldBaseSize - 1));
+    const std::string shortFile = folder.write("short.dat", oldBaseFile(Three).substr(0, OldBaseSize - 1));
     const std::string missing = (folder / "missing.dat").string();
-    for (const std::string& path : {shortFile, missing, folder.string()}) {
+    for (const std::string& path : {shortFile, missing, folder.path().string()}) {
         const Result failed = OldBaseImport(path, data);
         EXPECT_FALSE(failed.ok) << path;
         EXPECT_NE(failed.message.find("«" + path + "»"), std::string::npos) << failed.message;
         EXPECT_EQ(data.Count, 4);
         EXPECT_EQ(data.Names.size(), 5u);
     }
-    fs::remove_all(folder);
 }

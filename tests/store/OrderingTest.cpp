@@ -138,7 +138,7 @@ TEST(NeedChange, followsTheFourCasesOfTheYearFlags)
         EXPECT_EQ(NeedChange(make({c.first, c.second}), 1), c.change) << c.first.date << " " << c.second.date;
 }
 
-TEST(SortByDate, copesWithADateThatIsNoNumber)
+TEST(SortByDate, takesADateThatIsNoNumberAsTheEarliestDay)
 {
     DataTypeV2 data = make({{"b", 40000, false}, {"a", std::nan(""), false}});
     sortByDate(data);

@@ -2,15 +2,12 @@
 
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
-namespace fs = std::filesystem;
 using namespace std::chrono;
 
 namespace {
@@ -191,7 +188,7 @@ TEST(VCardImport, appendsNewBirthdaysAndSkipsThoseAlreadyThere)
                                    "  без даты рождения: 1\n  уже есть в базе данных: 4\n");
 }
 
-TEST(VCardImport, intoAStoreWithoutAFile)
+TEST(VCardImport, intoAStoreWithoutAFileAddsTheFirstRecord)
 {
     DataTypeV2 data;
     setDefaults(data);  // no file read: the arrays are still empty
@@ -205,10 +202,8 @@ TEST(VCardImport, intoAStoreWithoutAFile)
 
 TEST(VCardImport, aFileThatCannotBeReadOrHoldsNoCardAddsNothing)
 {
-    const fs::path folder = fs::temp_directory_path() / ("kalvena-vcard-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const std::string notContacts = (folder / "notes.txt").string();
-    std::ofstream(notContacts, std::ios::binary) << "FN:Анна\r\nBDAY:1980-03-15\r\n";
+    const TemporaryFolder folder;
+    const std::string notContacts = folder.write("notes.txt", "FN:Анна\r\nBDAY:1980-03-15\r\n");
     const std::string missing = (folder / "missing.vcf").string();
 
     DataTypeV2 data = withRecords({{"Анна", March15, true}});
@@ -221,7 +216,6 @@ TEST(VCardImport, aFileThatCannotBeReadOrHoldsNoCardAddsNothing)
         EXPECT_EQ(data.Count, before.Count);
         EXPECT_EQ(data.Names, before.Names);
     }
-    fs::remove_all(folder);
 }
 
 TEST(VCardWriter, writesOneVCard30PerRecord)

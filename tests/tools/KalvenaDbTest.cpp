@@ -1,16 +1,15 @@
 #include "store/OldBase.h"
+#include "tests/support/OldBaseFile.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -22,60 +21,19 @@ const std::string AnnaLine = "\xC0\xED\xED\xE0 \xCF\xE5\xF2\xF0\xEE\xE2\xE0 3.76
 const std::string IvanLine = "\xC8\xE2\xE0\xED 2.90990000000000E+0004 unknown\r\n";                    // Иван
 const std::string ExampleFile = Settings + AnnaLine + IvanLine;
 
-struct Outcome {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& word)
-{
-    std::string q = "'";
-    for (char c : word)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class KalvenaDb : public ::testing::Test {
 protected:
-    void SetUp() override
+    // Runs the companion in the test's folder.
+    ProgramOutput run(const std::vector<std::string>& args, std::optional<rlim_t> fileSizeLimit = {}) const
     {
-        folder = fs::temp_directory_path()
-                 / ("kalvena-db-" + std::to_string(getpid()) + "-"
-                    + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    // Runs the companion in the test's folder, after the shell commands of prefix, if any.
-    Outcome run(const std::vector<std::string>& args, const std::string& prefix = {}) const
-    {
-        std::string command = "cd " + quoted(folder.string()) + " && " + prefix + quoted(KALVENA_DB);
-        for (const std::string& arg : args)
-            command += " " + quoted(arg);
-        command += " >" + quoted((folder / ".out").string()) + " 2>" + quoted((folder / ".err").string());
-        const int status = std::system(command.c_str());
-        Outcome result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, fileBytes(folder / ".out"), fileBytes(folder / ".err")};
-        fs::remove(folder / ".out");
-        fs::remove(folder / ".err");
-        return result;
+        return runProgram(KALVENA_DB, args, {folder, fileSizeLimit});
     }
 
-    void write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(folder / name, std::ios::binary) << bytes;
-    }
+    void write(const std::string& name, const std::string& bytes) const { temporary.write(name, bytes); }
+    std::string read(const std::string& name) const { return temporary.read(name); }
 
-    std::string read(const std::string& name) const { return fileBytes(folder / name); }
-
-    fs::path folder;
+    TemporaryFolder temporary;
+    const fs::path folder = temporary.path();
 };
 
 bool isOneLine(const std::string& text)
@@ -89,25 +47,25 @@ TEST_F(KalvenaDb, resaveRewritesAWellFormedFileByteForByte)
 {
     write("Kalvena Database v2.dat", ExampleFile);
     write("other.dat", ExampleFile);
-    const Outcome byDefault = run({"resave"});
-    EXPECT_EQ(byDefault.code, 0) << byDefault.err;
+    const ProgramOutput byDefault = run({"resave"});
+    EXPECT_EQ(byDefault.exitCode, 0) << byDefault.err;
     EXPECT_EQ(read("Kalvena Database v2.dat"), ExampleFile);
-    EXPECT_EQ(run({"resave", "other.dat"}).code, 0);
+    EXPECT_EQ(run({"resave", "other.dat"}).exitCode, 0);
     EXPECT_EQ(read("other.dat"), ExampleFile);
 }
 
 TEST_F(KalvenaDb, resaveBringsADamagedFileIntoForm)
 {
     write("base.dat", "5 20 4 0 1 0 0 99\n65535 255 65280 16776960 -16777215\nbg.jpg\nm.mid\nX 1\nY\n");
-    ASSERT_EQ(run({"resave", "base.dat"}).code, 0);
+    ASSERT_EQ(run({"resave", "base.dat"}).exitCode, 0);
     EXPECT_EQ(read("base.dat"), "2 20 4 0 1 0 0\r\n65535 255 65280 16776960 -16777215\r\nbg.jpg\r\nm.mid\r\n"
                                 "X 1.00000000000000E+0000\r\nY 0.00000000000000E+0000\r\n");
 }
 
 TEST_F(KalvenaDb, resaveWithoutAFileWritesTheStartUpDefaults)
 {
-    const Outcome result = run({"resave"});
-    EXPECT_EQ(result.code, 0) << result.err;
+    const ProgramOutput result = run({"resave"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(read("Kalvena Database v2.dat"), "0 20 4 0 1 0 0\r\n65535 255 65280 16776960 -16777215\r\n"
                                                "\xD4\xEE\xED.jpg\r\n\xCC\xF3\xE7\xFB\xEA\xE0.mid\r\n");
 }
@@ -115,8 +73,8 @@ TEST_F(KalvenaDb, resaveWithoutAFileWritesTheStartUpDefaults)
 TEST_F(KalvenaDb, showPrintsSettingsAndRecordsInUtf8)
 {
     write("Kalvena Database v2.dat", ExampleFile);
-    const Outcome result = run({"show"});
-    EXPECT_EQ(result.code, 0) << result.err;
+    const ProgramOutput result = run({"show"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "Count: 2\nFontSize: 20\nPanelStyle: 4\nLineStyle: 0\nBackgroundMode: 1\n"
                           "FadeSeconds: 0\nMusicDays: 0\nColors: 65535 255 65280 16776960 -16777215\n"
                           "BackgroundFile: Фон.jpg\nMusicFile: Музыка.mid\n"
@@ -128,26 +86,19 @@ TEST_F(KalvenaDb, showPrintsSettingsAndRecordsInUtf8)
 TEST_F(KalvenaDb, sortReordersTheRecordLines)
 {
     write("base.dat", ExampleFile);
-    ASSERT_EQ(run({"sort", "date", "base.dat"}).code, 0);
+    ASSERT_EQ(run({"sort", "date", "base.dat"}).exitCode, 0);
     EXPECT_EQ(read("base.dat"), Settings + IvanLine + AnnaLine);
-    ASSERT_EQ(run({"sort", "name", "base.dat"}).code, 0);
+    ASSERT_EQ(run({"sort", "name", "base.dat"}).exitCode, 0);
     EXPECT_EQ(read("base.dat"), ExampleFile);
 }
 
 TEST_F(KalvenaDb, importOldAppendsAndSaves)
 {
-    std::string old(OldBaseSize, '\0');
-    old[8] = 2;
-    old.replace(12, 4, "\xCF\xE5\xF2\xFF");        // Петя
-    old.replace(12 + 255, 3, std::string("a\0b", 3));
-    const auto date = std::bit_cast<uint64_t>(29099.0);
-    for (int i = 0; i < 8; ++i)
-        old[127512 + i] = static_cast<char>(date >> (8 * i));
-    write("Kalvena.dat", old);
+    write("Kalvena.dat", oldBaseFile({{"\xCF\xE5\xF2\xFF", 29099}, {std::string("a\0b", 3), 0}}));  // Петя, ab
     write("Kalvena Database v2.dat", ExampleFile);
 
-    const Outcome result = run({"import-old", "Kalvena.dat"});
-    EXPECT_EQ(result.code, 0) << result.err;
+    const ProgramOutput result = run({"import-old", "Kalvena.dat"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(read("Kalvena Database v2.dat"), "4" + ExampleFile.substr(1) + "\xCF\xE5\xF2\xFF 2.90990000000000E+0004\r\n"
                                                    "ab 0.00000000000000E+0000\r\n");
 }
@@ -157,8 +108,8 @@ TEST_F(KalvenaDb, failedImportSavesNothingAndSaysWhy)
     write("Kalvena.dat", std::string(OldBaseSize - 1, '\1'));
     write("Kalvena Database v2.dat", ExampleFile);
     for (const std::string& oldFile : {std::string("Kalvena.dat"), std::string("missing.dat")}) {
-        const Outcome result = run({"import-old", oldFile});
-        EXPECT_NE(result.code, 0);
+        const ProgramOutput result = run({"import-old", oldFile});
+        EXPECT_NE(result.exitCode, 0);
         EXPECT_TRUE(isOneLine(result.err)) << result.err;
         EXPECT_NE(result.err.find("«" + oldFile + "»"), std::string::npos) << result.err;
         EXPECT_EQ(read("Kalvena Database v2.dat"), ExampleFile);
@@ -175,8 +126,8 @@ TEST_F(KalvenaDb, refusesWrongUseWithOneRussianLine)
         {"export-ics", "--alarm-days", "7x"}, {"export-ics", "a.dat", "b.dat"},
     };
     for (const auto& args : wrong) {
-        const Outcome result = run(args);
-        EXPECT_EQ(result.code, 2) << testing::PrintToString(args);
+        const ProgramOutput result = run(args);
+        EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(args);
         EXPECT_TRUE(isOneLine(result.err)) << result.err;
         EXPECT_NE(result.err.find("kalvena-db --help"), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "");
@@ -202,8 +153,8 @@ TEST_F(KalvenaDb, reportsFilesItCannotReadOrWrite)
                                                      {"resave", file},
                                                      {"sort", "name", file},
                                                      {"list", file}}) {
-            const Outcome unreadable = run(args);
-            EXPECT_EQ(unreadable.code, 1) << testing::PrintToString(args);
+            const ProgramOutput unreadable = run(args);
+            EXPECT_EQ(unreadable.exitCode, 1) << testing::PrintToString(args);
             EXPECT_TRUE(isOneLine(unreadable.err)) << unreadable.err;
             EXPECT_NE(unreadable.err.find("Не удалось прочитать файл «" + file + "»: " + reason), std::string::npos)
                 << unreadable.err;
@@ -214,8 +165,8 @@ TEST_F(KalvenaDb, reportsFilesItCannotReadOrWrite)
     EXPECT_TRUE(fs::is_fifo(folder / "a fifo"));
     EXPECT_EQ(fs::file_size(folder / "too big.dat"), 300'000'000u);
 
-    const Outcome unwritable = run({"resave", "no such folder/base.dat"});
-    EXPECT_NE(unwritable.code, 0);
+    const ProgramOutput unwritable = run({"resave", "no such folder/base.dat"});
+    EXPECT_NE(unwritable.exitCode, 0);
     EXPECT_TRUE(isOneLine(unwritable.err)) << unwritable.err;
     EXPECT_NE(unwritable.err.find("Не удалось записать файл «no such folder/base.dat»"), std::string::npos)
         << unwritable.err;
@@ -223,8 +174,8 @@ TEST_F(KalvenaDb, reportsFilesItCannotReadOrWrite)
 
 TEST_F(KalvenaDb, helpListsEveryCommand)
 {
-    const Outcome result = run({"--help"});
-    EXPECT_EQ(result.code, 0);
+    const ProgramOutput result = run({"--help"});
+    EXPECT_EQ(result.exitCode, 0);
     for (const char* command : {"resave [FILE]", "import-old OLDFILE [FILE]", "sort name|date [FILE]", "show [FILE]",
                                 "list [--today DD.MM.YYYY] [FILE]", "import-vcard VCF [FILE]", "export-vcard [FILE]",
                                 "export-ics [--alarm-days N] [FILE]"})
@@ -241,9 +192,9 @@ TEST_F(KalvenaDb, saveBeyondTheFileSizeLimitFailsAndKeepsTheFile)
     // The limit's signal ends a process by default; the companion must not inherit this test's
     // handling of it.
     std::signal(SIGXFSZ, SIG_DFL);
-    // Two blocks of 512 bytes (or of 1024 in some shells): far less than the file.
-    const Outcome limited = run({"resave", "base.dat"}, "ulimit -f 2 && ");
-    EXPECT_EQ(limited.code, 1) << limited.err;
+    // Far less than the file.
+    const ProgramOutput limited = run({"resave", "base.dat"}, 1024);
+    EXPECT_EQ(limited.exitCode, 1) << limited.err;
     EXPECT_TRUE(isOneLine(limited.err)) << limited.err;
     EXPECT_NE(limited.err.find("Не удалось записать файл «base.dat»: файл превышает допустимый размер"),
               std::string::npos)
@@ -254,8 +205,8 @@ TEST_F(KalvenaDb, saveBeyondTheFileSizeLimitFailsAndKeepsTheFile)
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"base.dat"});  // no temporary file stays behind
 
-    const Outcome retried = run({"resave", "base.dat"});
-    EXPECT_EQ(retried.code, 0) << retried.err;
+    const ProgramOutput retried = run({"resave", "base.dat"});
+    EXPECT_EQ(retried.exitCode, 0) << retried.err;
     EXPECT_EQ(read("base.dat"), big);
 }
 
@@ -265,8 +216,8 @@ TEST_F(KalvenaDb, importVcardAddsBirthdaysSavesAndReports)
     write("contacts.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ольга\r\nBDAY:--0229\r\nEND:VCARD\r\n"
                           "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Анна Петрова\r\nBDAY:2003-02-01\r\nEND:VCARD\r\n"
                           "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Пётр\r\nEND:VCARD\r\n");
-    const Outcome result = run({"import-vcard", "contacts.vcf"});
-    EXPECT_EQ(result.code, 0) << result.err;
+    const ProgramOutput result = run({"import-vcard", "contacts.vcf"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "Добавлено записей: 1\nПропущено карточек: 2\n"
                           "  без даты рождения: 1\n  уже есть в базе данных: 1\n");
     // 29.02.2000 at the editor's time of day, without its year.
@@ -281,15 +232,15 @@ TEST_F(KalvenaDb, failedVcardImportWritesNothingAndNamesTheFile)
     const std::vector<std::vector<std::string>> failing = {
         {"import-vcard", "missing.vcf"}, {"import-vcard", "notes.txt"}, {"import-vcard", "a folder"}};
     for (const auto& args : failing) {
-        const Outcome result = run(args);
-        EXPECT_EQ(result.code, 1);
+        const ProgramOutput result = run(args);
+        EXPECT_EQ(result.exitCode, 1);
         EXPECT_TRUE(isOneLine(result.err)) << result.err;
         EXPECT_NE(result.err.find("«" + args[1] + "»"), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "");
     }
     write("contacts.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ольга\r\nBDAY:--0229\r\nEND:VCARD\r\n");
-    const Outcome unwritable = run({"import-vcard", "contacts.vcf", "no such folder/base.dat"});
-    EXPECT_EQ(unwritable.code, 1);
+    const ProgramOutput unwritable = run({"import-vcard", "contacts.vcf", "no such folder/base.dat"});
+    EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_NE(unwritable.err.find("«no such folder/base.dat»"), std::string::npos) << unwritable.err;
     EXPECT_EQ(read("Kalvena Database v2.dat"), ExampleFile);
 }
@@ -297,19 +248,19 @@ TEST_F(KalvenaDb, failedVcardImportWritesNothingAndNamesTheFile)
 TEST_F(KalvenaDb, exportsPrintContactsAndCalendar)
 {
     write("Kalvena Database v2.dat", ExampleFile);
-    const Outcome vcard = run({"export-vcard"});
-    EXPECT_EQ(vcard.code, 0) << vcard.err;
+    const ProgramOutput vcard = run({"export-vcard"});
+    EXPECT_EQ(vcard.exitCode, 0) << vcard.err;
     EXPECT_EQ(vcard.out, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Анна Петрова\r\nN:;Анна Петрова;;;\r\nBDAY:2003-02-01\r\nEND:VCARD\r\n"
                          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Иван\r\nN:;Иван;;;\r\nBDAY:--0901\r\nEND:VCARD\r\n");
 
     // What export-vcard wrote, imported into a new database, gives the records back.
     write("contacts.vcf", vcard.out);
-    ASSERT_EQ(run({"import-vcard", "contacts.vcf", "copy.dat"}).code, 0);
+    ASSERT_EQ(run({"import-vcard", "contacts.vcf", "copy.dat"}).exitCode, 0);
     const std::string shown = run({"show", "copy.dat"}).out;
     EXPECT_EQ(shown.substr(shown.find("\n1\t")), "\n1\tАнна Петрова\t01.02.2003\n2\tИван\t01.09\n");
 
-    const Outcome ics = run({"export-ics", "--alarm-days", "7"});
-    EXPECT_EQ(ics.code, 0) << ics.err;
+    const ProgramOutput ics = run({"export-ics", "--alarm-days", "7"});
+    EXPECT_EQ(ics.exitCode, 0) << ics.err;
     for (const char* line : {"BEGIN:VCALENDAR\r\n", "\r\nSUMMARY:День рождения: Анна Петрова\r\n", "\r\nDTSTART;VALUE=DATE:20030201\r\n",
                              "\r\nDTSTART;VALUE=DATE:20000901\r\n", "\r\nTRIGGER:-P7D\r\n", "END:VCALENDAR\r\n"})
         EXPECT_NE(ics.out.find(line), std::string::npos) << line;

@@ -1,70 +1,37 @@
 #include "store/Cp1251.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class ListCommand : public ::testing::Test {
 protected:
-    fs::path dir;
-
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("kalvena-list-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-
-    void TearDown() override { fs::remove_all(dir); }
+    TemporaryFolder folder;
 
     // A database file from UTF-8 lines, stored as the program stores it: Windows-1251, CR LF.
-    fs::path writeDatabase(const std::string& name, const std::vector<std::string>& lines)
+    std::string writeDatabase(const std::string& name, const std::vector<std::string>& lines)
     {
         std::string text;
         for (const std::string& line : lines)
             text += line + "\r\n";
         const auto bytes = utf8ToCp1251(text);
         EXPECT_TRUE(bytes.has_value());
-        const fs::path path = dir / name;
-        std::ofstream(path, std::ios::binary) << bytes.value_or("");
-        return path;
+        return folder.write(name, bytes.value_or(""));
     }
 
-    Outcome list(const std::string& args)
+    ProgramOutput list(const std::vector<std::string>& args)
     {
-        const std::string command = "cd '" + dir.string() + "' && '" KALVENA_DB "' list " + args + " >'" +
-                                    (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "'";
-        const int status = std::system(command.c_str());
-        Outcome run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = readAll(dir / "stdout");
-        run.err = readAll(dir / "stderr");
-        return run;
+        std::vector<std::string> words{"list"};
+        words.insert(words.end(), args.begin(), args.end());
+        return runProgram(KALVENA_DB, words, {folder.path(), {}});
     }
 };
 
@@ -81,7 +48,7 @@ TEST_F(ListCommand, printsTheTableInOrderOneTabSeparatedLinePerPerson)
         "Ольга 3.04530000000000E+0004",
     });
 
-    const Outcome run = list("--today 15.03.2025 people.dat");
+    const ProgramOutput run = list({"--today", "15.03.2025", "people.dat"});
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -96,7 +63,7 @@ TEST_F(ListCommand, readsTheDatabaseOfTheCurrentFolderByDefault)
 {
     writeDatabase("Kalvena Database v2.dat", {"1 20 4 0 1 0 0", "0 0 0 0 0", "", "", "Иван 3.29480000000000E+0004"});
 
-    const Outcome run = list("--today 16.03.2025");
+    const ProgramOutput run = list({"--today", "16.03.2025"});
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "Иван\t16.03.1990\t35 лет\tсегодня\tсегодня Иван исполнится 35 лет\n");
@@ -104,35 +71,38 @@ TEST_F(ListCommand, readsTheDatabaseOfTheCurrentFolderByDefault)
 
 TEST_F(ListCommand, badArgumentsAndUnreadableFilesPrintNothingButAMessage)
 {
-    fs::create_directory(dir / "folder");
+    fs::create_directory(folder / "folder");
     const struct {
-        std::string args;
+        std::vector<std::string> args;
         int exitCode;
         std::string message;
     } cases[] = {
-        {"--today 15.03.2025 folder", 1, "Не удалось прочитать файл «folder»"},
-        {"--today 31.02.2025 people.dat", 2, "неверная дата «31.02.2025»"},
-        {"--today 2025-03-15 people.dat", 2, "неверная дата «2025-03-15»"},
-        {"people.dat --today", 2, "после --today нужна дата"},
-        {"--all people.dat", 2, "неизвестный параметр «--all»"},
-        {"people.dat other.dat", 2, "только один файл"},
+        {{"--today", "15.03.2025", "folder"}, 1, "Не удалось прочитать файл «folder»"},
+        {{"--today", "31.02.2025", "people.dat"}, 2, "неверная дата «31.02.2025»"},
+        {{"--today", "2025-03-15", "people.dat"}, 2, "неверная дата «2025-03-15»"},
+        {{"people.dat", "--today"}, 2, "после --today нужна дата"},
+        {{"--all", "people.dat"}, 2, "неизвестный параметр «--all»"},
+        {{"people.dat", "other.dat"}, 2, "только один файл"},
     };
     for (const auto& c : cases) {
-        const Outcome run = list(c.args);
-        EXPECT_EQ(run.exitCode, c.exitCode) << c.args;
-        EXPECT_EQ(run.out, "") << c.args;
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
+        const ProgramOutput run = list(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << testing::PrintToString(c.args);
+        EXPECT_EQ(run.out, "") << testing::PrintToString(c.args);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << testing::PrintToString(c.args) << ": " << run.err;
     }
 }
 
 TEST_F(ListCommand, aMissingFileOrAnEmptyStoreListsNobody)
 {
     writeDatabase("empty.dat", {"0 20 4 0 1 0 0", "0 0 0 0 0", "", ""});
-    for (const std::string args : {"--today 15.03.2025 empty.dat", "--today 15.03.2025 missing.dat", "--today 15.03.2025"}) {
-        const Outcome run = list(args);
-        EXPECT_EQ(run.exitCode, 0) << args << ": " << run.err;
-        EXPECT_EQ(run.out, "") << args;
-        EXPECT_EQ(run.err, "") << args;
+    for (const std::string file : {"empty.dat", "missing.dat", ""}) {
+        std::vector<std::string> args{"--today", "15.03.2025"};
+        if (!file.empty())
+            args.push_back(file);
+        const ProgramOutput run = list(args);
+        EXPECT_EQ(run.exitCode, 0) << file << ": " << run.err;
+        EXPECT_EQ(run.out, "") << file;
+        EXPECT_EQ(run.err, "") << file;
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "store/Calendar.h"
 #include "store/DatabaseFile.h"
-#include "tests/reminder/ListedByTheTable.h"
+#include "tests/support/ReferenceListing.h"
 
 #include <gtest/gtest.h>
 

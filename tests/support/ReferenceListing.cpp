@@ -1,4 +1,4 @@
-#pragma once
+#include "tests/support/ReferenceListing.h"
 
 #include "reminder/BirthTable.h"
 #include "reminder/RowTexts.h"
@@ -6,12 +6,9 @@
 #include "store/Cp1251.h"
 #include "store/DatabaseFile.h"
 
-#include <string>
 #include <vector>
 
-// What the companion's listing of a database file must say: the window's own table and texts,
-// one entry after the other, as the reminder window reads the same bytes.
-inline std::string listedByTheTable(const std::string& bytes, double today)
+std::string listedByTheTable(const std::string& bytes, double today)
 {
     DataTypeV2 data;
     setDefaults(data);
