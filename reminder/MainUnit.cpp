@@ -42,6 +42,9 @@ using namespace MainDesign;
 
 namespace {
 
+// The list's texts are never clipped: their rectangle only anchors the top left corner.
+constexpr QSize TextRoom(4000, 1000);
+
 QString fromCp1251(const std::string& bytes)
 {
     return QString::fromUtf8(cp1251ToUtf8(bytes));
@@ -321,7 +324,7 @@ void TMainForm::BackRefresh(QPainter& painter)
     const int count = std::min<int>(BaseData.Count, static_cast<int>(BirthArray.size()) - 1);
     const auto drawText = [&painter](int x, int y, int32_t colorValue, const QString& text) {
         painter.setPen(colorFromValue(colorValue));
-        painter.drawText(QRect(x, y, 4000, 1000), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+        painter.drawText(QRect(QPoint(x, y), TextRoom), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
     };
     for (int i = TopRow; i < TopRow + PageRows && i <= count; ++i) {
         const BirthEntry& entry = BirthArray[static_cast<size_t>(i)];
