@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The time and peak memory of the program up to its first window, measured as a whole program
 # with /usr/bin/time, over a database of PEOPLE records (1,000,000 by default, about 40 MB), beside
-# a bare Qt window of the same size; the best of RUNS runs. The CPU time is the one to trust on a
-# busy machine. Runs on the offscreen platform unless DISPLAY is set.
+# a bare Qt window of the same size, and one with a line of text (the fonts' start, which every
+# window with text pays); the best of RUNS runs. "first paint" is the time from the launch to the
+# first paint of the window; the wall and CPU times are of the whole run, the end included. The
+# CPU time is the one to trust on a busy machine. Runs on the offscreen platform unless DISPLAY is
+# set.
 #
 #   bench/first-window.sh [people] [runs]
 set -euo pipefail
@@ -37,11 +40,13 @@ echo "Database: $people people, $(($(stat -c %s "$folder/Kalvena Database v2.dat
 
 measure() {
   local label="$1"; shift
-  local best_time="" best_rss="" best_cpu=""
+  local best_time="" best_rss="" best_cpu="" best_paint=""
   for _ in $(seq "$runs"); do
-    local report
-    ( cd "$folder" && /usr/bin/time -v -o "$folder/.time" "$@" >/dev/null 2>&1 )
+    local report paint
+    ( cd "$folder" && KALVENA_LAUNCHED_NS="$(date +%s%N)" /usr/bin/time -v -o "$folder/.time" "$@" >"$folder/.paint" 2>/dev/null )
     report="$(cat "$folder/.time")"
+    paint="$(awk '/^first paint/ { print $3 }' "$folder/.paint")"
+    if [ -z "$best_paint" ] || awk -v a="$paint" -v b="$best_paint" 'BEGIN { exit !(a < b) }'; then best_paint="$paint"; fi
     local seconds rss cpu
     seconds="$(echo "$report" | awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }')"
     rss="$(echo "$report" | awk -F': ' '/Maximum resident set size/ { print $2 }')"
@@ -50,8 +55,9 @@ measure() {
     if [ -z "$best_time" ] || awk -v a="$seconds" -v b="$best_time" 'BEGIN { exit !(a < b) }'; then best_time="$seconds"; fi
     if [ -z "$best_rss" ] || [ "$rss" -lt "$best_rss" ]; then best_rss="$rss"; fi
   done
-  printf '%-24s %6.2f s wall  %6.2f s CPU  %5d MB peak\n' "$label" "$best_time" "$best_cpu" $((best_rss / 1024))
+  printf '%-28s first paint %7.1f ms  %6.2f s wall  %6.2f s CPU  %5d MB peak\n' "$label" "$best_paint" "$best_time" "$best_cpu" $((best_rss / 1024))
 }
 
 measure "bare Qt window" "$program" --bare
+measure "bare Qt window with text" "$program" --bare-text
 measure "Kalvena, first window" "$program"

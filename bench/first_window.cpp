@@ -1,27 +1,52 @@
 // The program's own start, up to the first paint of the reminder window, then the end: what a
 // user waits for, measured as a whole program (bench/first-window.sh). With --bare, a bare
-// QWidget of the same size shown and painted instead, for comparison.
+// QWidget of the same size shown and painted instead, for comparison; with --bare-text, the same
+// with one line of text on it, which costs the fonts' start every window with text pays.
+// When KALVENA_LAUNCHED_NS holds the launch time (CLOCK_REALTIME nanoseconds), the time from
+// the launch to the first paint is written to standard output, in milliseconds.
 #include "database/Windows.h"
 #include "platform/Desktop.h"
 #include "reminder/Controls.h"
 #include "reminder/MainUnit.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScreen>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
 // Ends the program once the watched widget's first paint is done.
+void reportFirstPaint()
+{
+    const char* launched = std::getenv("KALVENA_LAUNCHED_NS");
+    if (!launched)
+        return;
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long nanoseconds = now.tv_sec * 1'000'000'000LL + now.tv_nsec - std::atoll(launched);
+    std::printf("first paint %.1f ms\n", static_cast<double>(nanoseconds) / 1e6);
+    std::fflush(stdout);
+}
+
 class QuitAfterPaint : public QObject {
 public:
     explicit QuitAfterPaint(QWidget* widget) { widget->installEventFilter(this); }
 
+private:
+    bool painted_ = false;
+
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        if (event->type() == QEvent::Paint && !painted_) {
+            painted_ = true;
+            // The paint handler runs after this filter: the report waits for it.
+            QMetaObject::invokeMethod(qApp, [] { reportFirstPaint(); QCoreApplication::quit(); }, Qt::QueuedConnection);
+        }
         return false;
     }
 };
@@ -31,9 +56,12 @@ protected:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) {
+    const bool withText = argc > 1 && std::strcmp(argv[1], "--bare-text") == 0;
+    if (withText || (argc > 1 && std::strcmp(argv[1], "--bare") == 0)) {
         QWidget window;
         window.setFixedSize(700, 293);
+        if (withText)
+            (new QLabel(QStringLiteral("Сегодня день рождения"), &window))->move(10, 10);
         QuitAfterPaint quit(&window);
         window.show();
         return QApplication::exec();

@@ -41,11 +41,10 @@ void runStartUp(TBaseForm& form)
     }
 
     if (BaseData.BackgroundMode > 0) {
-        QString error;
-        if (!MainForm->loadBackground(&error)) {
+        if (const Result loaded = MainForm->loadBackground(); !loaded) {
             // A picture that cannot be shown ends the start-up here; the program carries on
             // without it.
-            showErrorBox(error);
+            showErrorBox(loaded);
             return;
         }
     }

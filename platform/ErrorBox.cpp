@@ -44,3 +44,13 @@ void setBeepHandler(std::function<void()> handler)
 {
     beepHandler = std::move(handler);
 }
+
+void showErrorBox(const Result& failure)
+{
+    showErrorBox(QString::fromStdString(failure.message));
+}
+
+Result failedWith(const QString& text)
+{
+    return Result::failure(text.toStdString());
+}

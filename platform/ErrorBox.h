@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Result.h"
+
 #include <QString>
 #include <functional>
 
@@ -8,6 +10,12 @@ class QWidget;
 // The standard error box of every handler: error icon, OK, the application's title, the text
 // with a full stop added when it lacks one.
 void showErrorBox(const QString& text);
+
+// The box for a failure of the core or of a desktop layer: its message.
+void showErrorBox(const Result& failure);
+
+// A failure of a desktop layer, in the core's form: the text is the message.
+Result failedWith(const QString& text);
 
 // The text as the box shows it.
 QString errorBoxText(const QString& text);

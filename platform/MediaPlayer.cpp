@@ -1,5 +1,7 @@
 #include "platform/MediaPlayer.h"
 
+#include "platform/ErrorBox.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,12 +21,6 @@ QString shownName(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-bool fail(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
 
 bool isMidiName(const QString& suffix)
 {
@@ -153,37 +149,37 @@ MediaPlayer::~MediaPlayer()
     close();
 }
 
-bool MediaPlayer::open(QString* error)
+Result MediaPlayer::open()
 {
     const QString shown = shownName(FileName);
     if (FileName.isEmpty())
-        return fail(error, QStringLiteral("Не задан файл музыки"));
+        return failedWith(QStringLiteral("Не задан файл музыки"));
     const QFileInfo info(FileName);
     const QString suffix = info.suffix().toLower();
     if (suffix == u"wma")
-        return fail(error, QStringLiteral("Файл «%1» в формате Windows Media (WMA): этот формат не поддерживается. "
+        return failedWith(QStringLiteral("Файл «%1» в формате Windows Media (WMA): этот формат не поддерживается. "
                                           "Выберите музыку в формате MIDI, WAV, MP3 или OGG")
                                .arg(shown));
     if (!info.exists())
-        return fail(error, QStringLiteral("Файл музыки «%1» не найден").arg(shown));
+        return failedWith(QStringLiteral("Файл музыки «%1» не найден").arg(shown));
     // Only a plain file: opening a named pipe or a device would wait for a writer that never comes.
     if (!info.isFile())
-        return fail(error, QStringLiteral("«%1» не является звуковым файлом").arg(shown));
+        return failedWith(QStringLiteral("«%1» не является звуковым файлом").arg(shown));
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("Не удалось открыть файл музыки «%1»").arg(shown));
+        return failedWith(QStringLiteral("Не удалось открыть файл музыки «%1»").arg(shown));
 
     const bool midi = isMidiName(suffix) || file.peek(4) == "MThd";
     QString soundFont;
     if (midi) {
         if (file.size() > MaxMidiBytes)
-            return fail(error, QStringLiteral("Файл «%1» слишком велик для файла MIDI").arg(shown));
+            return failedWith(QStringLiteral("Файл «%1» слишком велик для файла MIDI").arg(shown));
         const QByteArray bytes = file.readAll();
         if (!isWellFormedMidi(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
-            return fail(error, QStringLiteral("Файл «%1» повреждён или не является файлом MIDI").arg(shown));
+            return failedWith(QStringLiteral("Файл «%1» повреждён или не является файлом MIDI").arg(shown));
         soundFont = generalMidiSoundFont();
         if (soundFont.isEmpty())
-            return fail(error, QStringLiteral("Не найден набор звуков General MIDI (пакет timgm6mb-soundfont): "
+            return failedWith(QStringLiteral("Не найден набор звуков General MIDI (пакет timgm6mb-soundfont): "
                                               "файл «%1» воспроизвести нельзя")
                                    .arg(shown));
     }
@@ -201,7 +197,7 @@ bool MediaPlayer::open(QString* error)
         }
     }
     if (!deviceOpen_)
-        return fail(error, QStringLiteral("Нет доступного звукового устройства: музыку «%1» воспроизвести нельзя").arg(shown));
+        return failedWith(QStringLiteral("Нет доступного звукового устройства: музыку «%1» воспроизвести нельзя").arg(shown));
 
     if (music_) {
         Mix_FreeMusic(music_);
@@ -214,8 +210,8 @@ bool MediaPlayer::open(QString* error)
     }
     music_ = Mix_LoadMUS(QFile::encodeName(FileName).constData());
     if (!music_)
-        return fail(error, QStringLiteral("Файл «%1» повреждён или этот звуковой формат не поддерживается").arg(shown));
-    return true;
+        return failedWith(QStringLiteral("Файл «%1» повреждён или этот звуковой формат не поддерживается").arg(shown));
+    return Result::success();
 }
 
 bool MediaPlayer::play()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Result.h"
+
 #include <QString>
 #include <string_view>
 
@@ -23,9 +25,9 @@ public:
     // The sound file: absolute, or relative to the current directory.
     QString FileName;
 
-    // Opens FileName for playing. On failure nothing plays and error (when given) holds the
-    // layer's Russian description, naming the file, without a closing full stop.
-    bool open(QString* error);
+    // Opens FileName for playing. On failure nothing plays and the result holds the layer's
+    // Russian description, naming the file, without a closing full stop.
+    Result open();
     // Starts the opened file from its beginning, once. False when it could not start.
     bool play();
     // Halts the playback; it has stopped when this returns.

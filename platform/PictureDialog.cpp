@@ -41,7 +41,7 @@ public:
         size_->clear();
         if (path.isEmpty() || !QFileInfo(path).isFile())
             return;
-        const QImage image = loadPicture(path, nullptr);
+        const QImage image = loadPicture(path).image;
         if (image.isNull())
             return;
         const QSize side(PreviewSide - 4, PreviewSide - 4);

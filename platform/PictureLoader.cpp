@@ -1,5 +1,6 @@
 #include "platform/PictureLoader.h"
 
+#include "platform/ErrorBox.h"
 #include "platform/Metafile.h"
 
 #include <QDir>
@@ -21,11 +22,6 @@ QString shownName(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-void setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
 
 QString openFailedText(const QString& path)
 {
@@ -278,7 +274,7 @@ bool runJpegDecoder(JpegJob* job)
     return true;
 }
 
-QImage loadJpeg(const QString& path, QFile* file, QString* error)
+QImage loadJpeg(const QString& path, QFile* file, Result& outcome)
 {
     auto job = std::make_unique<JpegJob>();
     job->source.file = file;
@@ -302,27 +298,27 @@ QImage loadJpeg(const QString& path, QFile* file, QString* error)
     }
     switch (job->stop) {
     case JpegStop::TooLarge:
-        setError(error, tooLargeText(path, job->width, job->height));
+        outcome = failedWith(tooLargeText(path, job->width, job->height));
         break;
     case JpegStop::NoMemory:
-        setError(error, noMemoryText(path, job->width, job->height));
+        outcome = failedWith(noMemoryText(path, job->width, job->height));
         break;
     case JpegStop::Truncated:
-        setError(error, damagedJpegText(path, jpegFailureReason(JERR_INPUT_EOF)));
+        outcome = failedWith(damagedJpegText(path, jpegFailureReason(JERR_INPUT_EOF)));
         break;
     case JpegStop::TooManyScans:
-        setError(error, QStringLiteral("Рисунок «%1» состоит из слишком многих проходов (больше %2): такой файл JPEG не показывается")
+        outcome = failedWith(QStringLiteral("Рисунок «%1» состоит из слишком многих проходов (больше %2): такой файл JPEG не показывается")
                             .arg(shownName(path))
                             .arg(MaxJpegScans));
         break;
     case JpegStop::Failed:
-        setError(error, damagedJpegText(path, jpegFailureReason(code)));
+        outcome = failedWith(damagedJpegText(path, jpegFailureReason(code)));
         break;
     }
     return {};
 }
 
-QImage loadWithQt(const QString& path, QFile* file, const char* format, const QString& kind, QString* error)
+QImage loadWithQt(const QString& path, QFile* file, const char* format, const QString& kind, Result& outcome)
 {
     QImageReader reader(file, format);
     reader.setAutoDetectImageFormat(false);
@@ -345,7 +341,7 @@ QImage loadWithQt(const QString& path, QFile* file, const char* format, const QS
         default:
             break;
         }
-        setError(error, text);
+        outcome = failedWith(text);
         return QImage();
     };
     if (!reader.canRead())
@@ -359,7 +355,7 @@ QImage loadWithQt(const QString& path, QFile* file, const char* format, const QS
             break;
         const QSize size = reader.size();
         if (size.isValid() && tooLarge(size.width(), size.height())) {
-            setError(error, tooLargeText(path, size.width(), size.height()));
+            outcome = failedWith(tooLargeText(path, size.width(), size.height()));
             return {};
         }
         QImage image = reader.read();
@@ -369,7 +365,7 @@ QImage loadWithQt(const QString& path, QFile* file, const char* format, const QS
             break;
         }
         if (tooLarge(image.width(), image.height())) {
-            setError(error, tooLargeText(path, image.width(), image.height()));
+            outcome = failedWith(tooLargeText(path, image.width(), image.height()));
             return {};
         }
         if (best.isNull() || qint64(image.width()) * image.height() > qint64(best.width()) * best.height())
@@ -378,12 +374,12 @@ QImage loadWithQt(const QString& path, QFile* file, const char* format, const QS
     return best;
 }
 
-QImage loadMetafile(const QString& path, QFile* file, MetafileKind kind, QString* error)
+QImage loadMetafile(const QString& path, QFile* file, MetafileKind kind, Result& outcome)
 {
     const QString kindText = kind == MetafileKind::Enhanced ? QStringLiteral("метафайлом EMF") : QStringLiteral("метафайлом WMF");
     const QByteArray bytes = file->readAll();
     if (file->error() != QFileDevice::NoError) {
-        setError(error, openFailedText(path));
+        outcome = failedWith(openFailedText(path));
         return {};
     }
     MetafilePicture picture = drawMetafile(bytes, kind, MaxPictureSide);
@@ -391,13 +387,13 @@ QImage loadMetafile(const QString& path, QFile* file, MetafileKind kind, QString
     case MetafilePicture::Stop::None:
         return std::move(picture.image);
     case MetafilePicture::Stop::TooLarge:
-        setError(error, tooLargeText(path, picture.size.width(), picture.size.height()));
+        outcome = failedWith(tooLargeText(path, picture.size.width(), picture.size.height()));
         break;
     case MetafilePicture::Stop::NoMemory:
-        setError(error, noMemoryText(path, picture.size.width(), picture.size.height()));
+        outcome = failedWith(noMemoryText(path, picture.size.width(), picture.size.height()));
         break;
     case MetafilePicture::Stop::Damaged:
-        setError(error, QStringLiteral("Файл «%1» повреждён или не является %2: %3").arg(shownName(path), kindText, picture.detail));
+        outcome = failedWith(QStringLiteral("Файл «%1» повреждён или не является %2: %3").arg(shownName(path), kindText, picture.detail));
         break;
     }
     return {};
@@ -405,7 +401,9 @@ QImage loadMetafile(const QString& path, QFile* file, MetafileKind kind, QString
 
 }
 
-QImage loadPicture(const QString& path, QString* error)
+namespace {
+
+QImage readPicture(const QString& path, Result& outcome)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     enum class Kind { Jpeg, Bmp, Ico, Metafile, Unknown };
@@ -420,25 +418,34 @@ QImage loadPicture(const QString& path, QString* error)
         kind = Kind::Metafile;
 
     if (kind == Kind::Unknown) {
-        setError(error, QStringLiteral("Неизвестное расширение файла рисунка «%1»").arg(shownName(path)));
+        outcome = failedWith(QStringLiteral("Неизвестное расширение файла рисунка «%1»").arg(shownName(path)));
         return {};
     }
 
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        setError(error, openFailedText(path));
+        outcome = failedWith(openFailedText(path));
         return {};
     }
     switch (kind) {
     case Kind::Jpeg:
-        return loadJpeg(path, &file, error);
+        return loadJpeg(path, &file, outcome);
     case Kind::Bmp:
-        return loadWithQt(path, &file, "bmp", QStringLiteral("рисунком BMP"), error);
+        return loadWithQt(path, &file, "bmp", QStringLiteral("рисунком BMP"), outcome);
     case Kind::Ico:
-        return loadWithQt(path, &file, "ico", QStringLiteral("значком ICO"), error);
+        return loadWithQt(path, &file, "ico", QStringLiteral("значком ICO"), outcome);
     case Kind::Metafile:
-        return loadMetafile(path, &file, suffix == u"emf" ? MetafileKind::Enhanced : MetafileKind::Plain, error);
+        return loadMetafile(path, &file, suffix == u"emf" ? MetafileKind::Enhanced : MetafileKind::Plain, outcome);
     default:
         return {};
     }
+}
+
+}  // namespace
+
+LoadedPicture loadPicture(const QString& path)
+{
+    LoadedPicture loaded;
+    loaded.image = readPicture(path, loaded.result);
+    return loaded;
 }

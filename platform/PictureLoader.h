@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Result.h"
+
 #include <QImage>
 #include <QString>
 
@@ -16,7 +18,13 @@ inline constexpr int MaxJpegScans = 500;
 // size in three colour components needs 384 MiB of coefficients.
 inline constexpr long MaxJpegMemory = 512L * 1024 * 1024;
 
+// A picture read from a file, or a null image and the failure: a Russian message that names the
+// file and has no closing full stop.
+struct LoadedPicture {
+    QImage image;
+    Result result;
+};
+
 // Reads a picture file, choosing the decoder by the file's extension (".jpg", ".jpeg", ".bmp", ".ico",
-// and the metafiles ".emf", ".wmf", drawn at their own size). On failure returns a null image and, when error is
-// given, a Russian message that names the file and has no closing full stop.
-QImage loadPicture(const QString& path, QString* error);
+// and the metafiles ".emf", ".wmf", drawn at their own size).
+LoadedPicture loadPicture(const QString& path);

@@ -373,13 +373,12 @@ void TMainForm::applyWindowColor(int32_t colorValue)
     setPalette(p);
 }
 
-bool TMainForm::loadBackground(QString* error)
+Result TMainForm::loadBackground()
 {
-    const QImage picture = loadPicture(fromCp1251(BaseData.BackgroundFile), error);
-    if (picture.isNull())
-        return false;
-    Image3->setPicture(picture);
-    return true;
+    const LoadedPicture picture = loadPicture(fromCp1251(BaseData.BackgroundFile));
+    if (picture.result)
+        Image3->setPicture(picture.image);
+    return picture.result;
 }
 
 void TMainForm::clearBackground()
@@ -697,9 +696,8 @@ void TMainForm::Timer1Timer()
 void TMainForm::startMusic()
 {
     MediaPlayer1.FileName = fromCp1251(BaseData.MusicFile);
-    QString error;
-    if (!MediaPlayer1.open(&error)) {
-        showErrorBox(error);
+    if (const Result opened = MediaPlayer1.open(); !opened) {
+        showErrorBox(opened);
         return;
     }
     MediaPlayer1.play();  // a play that fails is not reported: the button shows all the same

@@ -52,8 +52,8 @@ public:
     void applyPanelStyle(int style);
     // The window colour, Colors[5].
     void applyWindowColor(int32_t colorValue);
-    // Loads BackgroundFile into the background picture; false with a message naming the file.
-    bool loadBackground(QString* error);
+    // Loads BackgroundFile into the background picture; a failure names the file.
+    Result loadBackground();
     // Drops the background picture: the window colour shows.
     void clearBackground();
     // The placement of BackgroundMode 1..3; any other value leaves the placement as it is.

@@ -400,9 +400,8 @@ void TSettingsForm::backgroundModeClick(int mode)
         MainForm->clearBackground();
         return;
     }
-    QString error;
-    if (!MainForm->loadBackground(&error))
-        showErrorBox(error);
+    if (const Result loaded = MainForm->loadBackground(); !loaded)
+        showErrorBox(loaded);
 }
 
 void TSettingsForm::RadioButton12Click() { backgroundModeClick(0); }
@@ -447,9 +446,8 @@ void TSettingsForm::OpenPictureDialog1CanClose(const QString& fileName)
     storing([&] {
         if (!takeFileName(fileName, Label2, BaseData.BackgroundFile))
             return;
-        QString error;
-        if (!MainForm->loadBackground(&error)) {
-            showErrorBox(error);
+        if (const Result loaded = MainForm->loadBackground(); !loaded) {
+            showErrorBox(loaded);
             return;
         }
         QDir::setCurrent(QString::fromStdString(StartDir));

@@ -343,6 +343,12 @@ bool RecordLines::next(std::string_view& name, double& date, uint8_t& yearKnown)
     return true;
 }
 
+void RecordLines::more(std::string_view bytes)
+{
+    p_ = bytes.empty() ? "" : bytes.data();
+    end_ = p_ + bytes.size();
+}
+
 void BaseRead(std::string_view bytes, DataTypeV2& data)
 {
     RecordLines lines(bytes, data);
@@ -362,6 +368,78 @@ void BaseRead(std::string_view bytes, DataTypeV2& data)
         data.YearKnown.push_back(yearKnown);
     }
     data.Count = static_cast<int32_t>(lines.read());
+}
+
+void BaseReadInPieces::store(RecordLines& lines)
+{
+    std::string_view name;
+    double date = 0;
+    uint8_t yearKnown = 0;
+    while (lines.next(name, date, yearKnown)) {
+        data_.Names.emplace_back(name);
+        data_.Dates.push_back(date);
+        data_.YearKnown.push_back(yearKnown);
+    }
+}
+
+size_t BaseReadInPieces::take(std::string_view bytes, bool atEnd)
+{
+    if (done_)
+        return bytes.size();
+    // A Ctrl-Z ends the data, wherever it comes.
+    if (const void* z = std::memchr(bytes.data(), CtrlZ, bytes.size())) {
+        const size_t all = bytes.size();
+        bytes = bytes.substr(0, static_cast<size_t>(static_cast<const char*>(z) - bytes.data()));
+        atEnd = true;
+        if (!lines_) {
+            BaseRead(bytes, data_);
+            done_ = true;
+            return all;
+        }
+        lines_->more(bytes);
+        store(*lines_);
+        data_.Count = static_cast<int32_t>(lines_->read());
+        done_ = true;
+        return all;
+    }
+    if (atEnd && !lines_) {
+        BaseRead(bytes, data_);
+        done_ = true;
+        return bytes.size();
+    }
+    // Whole lines only, so that no line is read cut in two.
+    size_t whole = bytes.size();
+    if (!atEnd) {
+        const size_t lastLf = bytes.rfind('\n');
+        if (lastLf == std::string_view::npos)
+            return 0;
+        whole = lastLf + 1;
+    }
+    if (!lines_) {
+        lines_.emplace(bytes.substr(0, whole), data_);
+        // The settings read the same as from the whole file only when they end before these
+        // bytes do; otherwise they are read again once more bytes are there.
+        if (lines_->position() == bytes.data() + whole) {
+            lines_.reset();
+            return 0;
+        }
+        const size_t stated = data_.Count > 0 ? static_cast<size_t>(data_.Count) : 0;
+        const size_t room = std::min(stated, fileSize_ / (DateFieldSize + 2) + 1) + 1;
+        data_.Names.assign(1, std::string());
+        data_.Dates.assign(1, 0.0);
+        data_.YearKnown.assign(1, 0);
+        data_.Names.reserve(room);
+        data_.Dates.reserve(room);
+        data_.YearKnown.reserve(room);
+        data_.Count = 0;
+    } else {
+        lines_->more(bytes.substr(0, whole));
+    }
+    store(*lines_);
+    data_.Count = static_cast<int32_t>(lines_->read());
+    if (atEnd)
+        done_ = true;
+    return whole;
 }
 
 namespace {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "store/BaseData.h"
+#include "store/FileRead.h"
 #include "store/Result.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,12 +36,36 @@ public:
     // Where the next line starts: every byte before it is read and done with.
     const char* position() const { return p_; }
 
+    // Goes on with the next bytes of the same file, once the ones before are all read. They start
+    // a line and end after a LF or at the end of the data (where a Ctrl-Z ends it, before it).
+    void more(std::string_view bytes);
+
 private:
     const char* p_ = nullptr;
     const char* end_ = nullptr;
     size_t stated_ = 0;
     size_t read_ = 0;
     std::string scratch_;
+};
+
+// BaseRead over bytes that come in pieces, for a loader that keeps no copy of the whole file:
+// the same data from the same bytes, however they are cut.
+class BaseReadInPieces : public PieceTaker {
+public:
+    // data is filled over what it held.
+    explicit BaseReadInPieces(DataTypeV2& data) : data_(data) {}
+
+    // The size only sizes the arrays.
+    void begin(size_t fileSize) override { fileSize_ = fileSize; }
+    size_t take(std::string_view bytes, bool atEnd) override;
+
+private:
+    void store(RecordLines& lines);
+
+    DataTypeV2& data_;
+    size_t fileSize_ = 0;
+    std::optional<RecordLines> lines_;
+    bool done_ = false;
 };
 
 // The 23-character date field of a record line.

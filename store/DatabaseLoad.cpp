@@ -9,12 +9,15 @@ FileRead readDatabaseBytes(const std::string& path, std::string& bytes)
     return readWholeFile(path, MaxDatabaseSize, bytes);
 }
 
-FileRead loadDatabase(const std::string& path, DataTypeV2& data)
+FileRead loadDatabase(const std::string& path, DataTypeV2& data, size_t pieceSize)
 {
     setDefaults(data);
-    std::string bytes;
-    const FileRead loaded = readDatabaseBytes(path, bytes);
-    if (loaded.read())
-        BaseRead(bytes, data);
-    return loaded;
+    // Read in pieces: a copy of the whole file would cost as much memory again as the records,
+    // and the time of touching it.
+    DataTypeV2 loaded;
+    BaseReadInPieces reader(loaded);
+    const FileRead outcome = readFileInPieces(path, MaxDatabaseSize, pieceSize, reader);
+    if (outcome.read())
+        data = std::move(loaded);
+    return outcome;
 }

@@ -16,9 +16,12 @@ inline constexpr size_t MaxDatabaseSize = size_t{256} << 20;
 // The bytes of the database file at path.
 FileRead readDatabaseBytes(const std::string& path, std::string& bytes);
 
+// The file is read in pieces of this size.
+inline constexpr size_t DatabasePieceSize = size_t{256} << 10;
+
 // The defaults, then the file over them: what a start finds. Missing or unreadable leaves the
 // defaults alone.
-FileRead loadDatabase(const std::string& path, DataTypeV2& data);
+FileRead loadDatabase(const std::string& path, DataTypeV2& data, size_t pieceSize = DatabasePieceSize);
 
 // Set by the start-up when the database file exists but could not be read: nothing of this run
 // is written over it.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,11 +60,12 @@ int readUpTo(int fd, size_t sizeHint, size_t limit, std::string& bytes)
     }
 }
 
-FileRead readRegular(const std::string& path, size_t limit, bool refuseLarger, std::string& bytes)
+// Opens path when it is a regular file, and of at most limit bytes when refuseLarger; fd is then
+// open and stated holds the size the file states.
+FileRead openRegular(const std::string& path, size_t limit, bool refuseLarger, int& fd, size_t& stated)
 {
-    bytes.clear();
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT)
             return {FileState::Missing, Result::failure("Файл «" + path + "» не найден")};
@@ -71,20 +73,33 @@ FileRead readRegular(const std::string& path, size_t limit, bool refuseLarger, s
     }
     FileRead outcome;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(fd, &st) != 0)
         outcome = unreadable(path, systemErrorText(errno));
-    } else if (!S_ISREG(st.st_mode)) {
+    else if (!S_ISREG(st.st_mode))
         outcome = unreadable(path, notAFile(st.st_mode));
-    } else if (refuseLarger && static_cast<uintmax_t>(st.st_size) > limit) {
+    else if (refuseLarger && static_cast<uintmax_t>(st.st_size) > limit)
         outcome = unreadable(path, tooLarge(static_cast<size_t>(st.st_size), limit));
-    } else {
-        const size_t stated = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-        if (const int error = readUpTo(fd, std::min(stated, limit), limit, bytes); error != 0)
-            outcome = unreadable(path, systemErrorText(error));
-        else if (bytes.size() > limit && refuseLarger)
-            outcome = unreadable(path, tooLarge(bytes.size(), limit));
-        bytes.resize(std::min(bytes.size(), limit));
+    if (!outcome.read()) {
+        ::close(fd);
+        fd = -1;
     }
+    stated = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    return outcome;
+}
+
+FileRead readRegular(const std::string& path, size_t limit, bool refuseLarger, std::string& bytes)
+{
+    bytes.clear();
+    int fd = -1;
+    size_t stated = 0;
+    FileRead outcome = openRegular(path, limit, refuseLarger, fd, stated);
+    if (!outcome.read())
+        return outcome;
+    if (const int error = readUpTo(fd, std::min(stated, limit), limit, bytes); error != 0)
+        outcome = unreadable(path, systemErrorText(error));
+    else if (bytes.size() > limit && refuseLarger)
+        outcome = unreadable(path, tooLarge(bytes.size(), limit));
+    bytes.resize(std::min(bytes.size(), limit));
     ::close(fd);
     if (!outcome.read())
         bytes.clear();
@@ -101,4 +116,44 @@ FileRead readWholeFile(const std::string& path, size_t maxSize, std::string& byt
 FileRead readFileStart(const std::string& path, size_t limit, std::string& bytes)
 {
     return readRegular(path, limit, false, bytes);
+}
+
+FileRead readFileInPieces(const std::string& path, size_t maxSize, size_t pieceSize, PieceTaker& taker)
+{
+    int fd = -1;
+    size_t stated = 0;
+    FileRead outcome = openRegular(path, maxSize, true, fd, stated);
+    if (!outcome.read())
+        return outcome;
+    taker.begin(std::min(stated, maxSize));
+    std::string buffer(std::max<size_t>(pieceSize, 1), '\0');
+    size_t filled = 0;
+    size_t total = 0;
+    for (;;) {
+        // A piece the taker left whole (a line longer than it) grows for the rest of its line.
+        if (filled == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            outcome = unreadable(path, systemErrorText(errno));
+            break;
+        }
+        total += static_cast<size_t>(got);
+        // The file grew beyond the limit while it was read.
+        if (total > maxSize) {
+            outcome = unreadable(path, tooLarge(total, maxSize));
+            break;
+        }
+        filled += static_cast<size_t>(got);
+        const bool atEnd = got == 0;
+        const size_t taken = taker.take(std::string_view(buffer.data(), filled), atEnd);
+        if (atEnd)
+            break;
+        std::memmove(buffer.data(), buffer.data() + taken, filled - taken);
+        filled -= taken;
+    }
+    ::close(fd);
+    return outcome;
 }

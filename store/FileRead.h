@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Reading a file the user points at. Only a regular file is read: a folder, a FIFO, a device or
 // a socket is refused, and is opened without waiting for a writer, so no name can hang the
@@ -27,3 +28,21 @@ FileRead readWholeFile(const std::string& path, size_t maxSize, std::string& byt
 
 // Reads at most limit bytes from the start of the file; fewer when the file is shorter.
 FileRead readFileStart(const std::string& path, size_t limit, std::string& bytes);
+
+// What takes a file's bytes piece by piece, keeping no copy of the whole file.
+class PieceTaker {
+public:
+    virtual ~PieceTaker() = default;
+
+    // Called once before the bytes, with the size the file states.
+    virtual void begin(size_t fileSize) = 0;
+
+    // Every byte not yet taken, the earlier ones first; atEnd when no more will come. Returns how
+    // many of them are read and done with: the rest comes again at the front of the next call.
+    virtual size_t take(std::string_view bytes, bool atEnd) = 0;
+};
+
+// Reads the whole file as readWholeFile does, handing its bytes to taker in pieces of about
+// pieceSize bytes (more when taker leaves a piece whole). When the result is not read, what taker
+// made of the bytes so far is not the file.
+FileRead readFileInPieces(const std::string& path, size_t maxSize, size_t pieceSize, PieceTaker& taker);

@@ -266,9 +266,8 @@ private slots:
         QFETCH(QColor, left);
         QFETCH(QColor, right);
 
-        QString error;
-        const QImage image = loadPicture(write(name, bytes), &error);
-        QVERIFY2(!image.isNull(), qPrintable(error));
+        const auto [image, result] = loadPicture(write(name, bytes));
+        QVERIFY2(!image.isNull() && result.ok, result.message.c_str());
         QCOMPARE(image.size(), QSize(64, 40));
         QVERIFY2(near(image.pixel(10, 20), left), qPrintable(describe(image.pixel(10, 20))));
         QVERIFY2(near(image.pixel(54, 20), right), qPrintable(describe(image.pixel(54, 20))));
@@ -280,9 +279,8 @@ private slots:
     {
         const QColor white(255, 255, 255);
         const QByteArray text = "\xC4\xE5\xED\xFC \xF0\xEE\xE6\xE4\xE5\xED\xE8\xFF & <\xC0>"; // "День рождения & <А>"
-        QString error;
-        const QImage image = loadPicture(write(u"text.wmf"_s, metafiles::makeWmf(300, 100, white, white, text)), &error);
-        QVERIFY2(!image.isNull(), qPrintable(error));
+        const auto [image, result] = loadPicture(write(u"text.wmf"_s, metafiles::makeWmf(300, 100, white, white, text)));
+        QVERIFY2(!image.isNull(), result.message.c_str());
         int dark = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -355,9 +353,10 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, expected);
 
-        QString error;
-        const QImage image = loadPicture(write(name, bytes), &error);
+        const auto [image, result] = loadPicture(write(name, bytes));
+        const QString error = QString::fromStdString(result.message);
         QVERIFY(image.isNull());
+        QVERIFY(!result.ok);
         QVERIFY2(error.contains(expected), qPrintable(error));
         QVERIFY2(error.contains(u'«' + dir.filePath(name) + u'»'), qPrintable(error));
         QVERIFY2(!error.endsWith(u'.'), qPrintable(error));
@@ -367,10 +366,10 @@ private slots:
     void shouldReportAMissingFile()
     {
         const QString path = dir.filePath(u"нет такого.jpg"_s);
-        QString error;
-        QVERIFY(loadPicture(path, &error).isNull());
-        QCOMPARE(error, u"Не удалось открыть файл «%1»"_s.arg(path));
-        QVERIFY(loadPicture(path, nullptr).isNull());
+        const auto [image, result] = loadPicture(path);
+        QVERIFY(image.isNull());
+        QVERIFY(!result.ok);
+        QCOMPARE(QString::fromStdString(result.message), u"Не удалось открыть файл «%1»"_s.arg(path));
     }
 };
 

@@ -122,3 +122,45 @@ TEST_F(DatabaseLoad, refusesWhatExistsButCannotBeRead)
         EXPECT_LT(took, std::chrono::seconds(1));
     }
 }
+
+// The file is read in pieces with no copy of it kept: wherever the pieces are cut, the data are
+// those of the whole file.
+TEST_F(DatabaseLoad, readsInPiecesWhatTheWholeFileHolds)
+{
+    std::string many = "40 20 4 0 1 0 0\r\n65535 255 65280 16776960 -16777215\r\nf.jpg\r\nm.mid\r\n";
+    for (int i = 0; i < 40; ++i)
+        many += "\xC8\xEC\xFF " + std::to_string(i) + (i % 3 ? " 2.90990000000000E+0004" : " 1.5 unknown") + "\r\n";
+    const std::string longName(3000, '\xE0');
+    const struct {
+        const char* what;
+        std::string bytes;
+    } files[] = {
+        {"a file as the program writes it", ExampleFile},
+        {"many records", many},
+        {"more records than stated", "1 30 4 0 1 0 0\r\n1 2 3 4 5\r\na\r\nb\r\nX 1.0\r\nY 2.0\r\n"},
+        {"more stated than there are", "9000000 30 4 0 1 0 0\r\n1 2 3 4 5\r\na\r\nb\r\nX 1.0\r\nY 2.0\r\n"},
+        {"a Ctrl-Z in a record", many.substr(0, 300) + '\x1A' + many.substr(300)},
+        {"a Ctrl-Z in the settings", "2 30\x1A 4 0 1 0 0\r\n1 2 3 4 5\r\na\r\nb\r\nX 1.0\r\n"},
+        {"no line end at the end", "2 30 4 0 1 0 0\r\n1 2 3 4 5\r\na\r\nb\r\nX 1.0\r\nY 2.0"},
+        {"stray CRs and bare LFs", "2 30 4 0 1 0 0\n1 2 3 4 5\na\rb\r\nb\n\rX\r 1\r\r\nY 2.0\n"},
+        {"settings spread over many blanks", "2" + std::string(700, ' ') + "30 4 0 1 0 0\r\n1 2 3 4 5\r\na\r\nb\r\nX 1.0\r\n"},
+        {"a name longer than a piece", "1 30 4 0 1 0 0\r\n1 2 3 4 5\r\na\r\nb\r\n" + longName + " 3.0\r\n"},
+        {"settings only", "0 30 4 0 1 0 0\r\n1 2 3 4 5\r\na\r\nb\r\n"},
+        {"an empty file", ""},
+    };
+    for (const auto& file : files) {
+        std::ofstream(folder / "base.dat", std::ios::binary | std::ios::trunc) << file.bytes;
+        DataTypeV2 whole;
+        BaseRead(file.bytes, whole);
+        for (size_t pieceSize : {size_t{1}, size_t{2}, size_t{7}, size_t{64}, size_t{1000}, DatabasePieceSize}) {
+            SCOPED_TRACE(std::string(file.what) + ", pieces of " + std::to_string(pieceSize));
+            DataTypeV2 data;
+            ASSERT_TRUE(loadDatabase((folder / "base.dat").string(), data, pieceSize).read());
+            EXPECT_EQ(data.Count, whole.Count);
+            EXPECT_EQ(data.Names, whole.Names);
+            EXPECT_EQ(data.Dates, whole.Dates);
+            EXPECT_EQ(data.YearKnown, whole.YearKnown);
+            EXPECT_EQ(formatDatabase(data), formatDatabase(whole));
+        }
+    }
+}
