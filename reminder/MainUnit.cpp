@@ -42,6 +42,17 @@ using namespace MainDesign;
 
 namespace {
 
+// A control as the window was designed with it: the member that keeps it, its name, place and
+// hint, and the handler of its click.
+template <typename Control>
+struct DesignedControl {
+    Control** control;
+    const char16_t* name;
+    QRect geometry;
+    const char16_t* hint;
+    void (TMainForm::*action)();
+};
+
 // The list's texts are never clipped: their rectangle only anchors the top left corner.
 constexpr QSize TextRoom(4000, 1000);
 
@@ -132,36 +143,22 @@ void TMainForm::buildPictureAndList()
 
 void TMainForm::buildSpeedButtons()
 {
-    struct SpeedButton {
-        QPushButton** button;
-        const char16_t* name;
-        QRect geometry;
-        const char16_t* hint;
-        void (TMainForm::*click)();
-    };
-    const SpeedButton buttons[] = {
+    const DesignedControl<QPushButton> buttons[] = {
         {&SpeedButton1, u"SpeedButton1", DatabaseButtonRect, u"Enter", &TMainForm::SpeedButton1Click},
         {&SpeedButton2, u"SpeedButton2", ExitButtonRect, u"Выход (Esc)", &TMainForm::SpeedButton2Click},
         {&SpeedButton3, u"SpeedButton3", PanelRect, u"База данных (Enter)", &TMainForm::SpeedButton1Click},
     };
-    for (const SpeedButton& b : buttons) {
+    for (const DesignedControl<QPushButton>& b : buttons) {
         QPushButton* button = makeSpeedButton(this, QString::fromUtf16(b.name), b.geometry, QString::fromUtf16(b.hint));
         connect(button, &QPushButton::pressed, this, [this] { Image3Click(); });
-        connect(button, &QPushButton::clicked, this, [this, click = b.click] { (this->*click)(); });
-        *b.button = button;
+        connect(button, &QPushButton::clicked, this, [this, click = b.action] { (this->*click)(); });
+        *b.control = button;
     }
 }
 
 void TMainForm::buildArrows()
 {
-    struct Arrow {
-        TImage** image;
-        const char16_t* name;
-        QRect geometry;
-        const char16_t* hint;
-        void (TMainForm::*press)();
-    };
-    const Arrow arrows[] = {
+    const DesignedControl<TImage> arrows[] = {
         {&Image4, u"Image4", {333, 0, 33, 30}, u"Страница вверх (Page Up)", &TMainForm::Image4MouseDown},
         {&Image5, u"Image5", {333, 264, 33, 30}, u"Страница вниз (Page Down)", &TMainForm::Image5MouseDown},
         {&Image1, u"Image1", {293, 0, 33, 30}, u"Вверх", &TMainForm::Image1MouseDown},
@@ -175,14 +172,14 @@ void TMainForm::buildArrows()
         {&Image12, u"Image12", {333, 264, 34, 30}, u"Страница вниз (Page Down)", &TMainForm::Image5MouseDown},
         {&Image13, u"Image13", {373, 264, 34, 30}, u"В конец (End)", &TMainForm::Image7MouseDown},
     };
-    for (const Arrow& a : arrows) {
+    for (const DesignedControl<TImage>& a : arrows) {
         const QString name = QString::fromUtf16(a.name);
         auto* image = new TImage(this, artwork(name));
         image->setObjectName(name);
         image->setGeometry(a.geometry);
         setHint(image, QString::fromUtf16(a.hint));
-        image->onPress = [this, press = a.press](QPoint) { (this->*press)(); };
-        *a.image = image;
+        image->onPress = [this, press = a.action](QPoint) { (this->*press)(); };
+        *a.control = image;
     }
     // A hover image covers its arrow; it has no move action of its own.
     const std::pair<TImage*, TImage*> hovers[] = {{Image1, Image8}, {Image4, Image9}, {Image6, Image10},
