@@ -1,7 +1,9 @@
 #include "database/AboutUnit.h"
 
+#include "database/DatabaseDesign.h"
 #include "database/Setup.h"
 #include "platform/Artwork.h"
+#include "platform/Design.h"
 #include "platform/Desktop.h"
 
 #include <QCloseEvent>
@@ -37,14 +39,14 @@ TAboutForm::TAboutForm(QWidget* parent)
     AboutForm = this;
     setObjectName(u"AboutForm"_s);
     setWindowTitle(u"О программе"_s);
-    setFont(designFont(u"MS Sans Serif"_s, 11));
-    setFixedSize(357, 226);
+    setFont(Design::dialogFont());
+    setFixedSize(DatabaseDesign::AboutSize);
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
-    const QFont lineFont = designFont(u"MS Sans Serif"_s, 13, true);
+    const QFont lineFont = Design::dialogHeadingFont();
     int number = 1;
     for (const Line& line : AboutLines) {
         auto* label = new QLabel(QString::fromUtf16(line.text), this);

@@ -1,7 +1,9 @@
 #include "database/Add.h"
 
+#include "database/DatabaseDesign.h"
 #include "database/PickerDate.h"
 #include "database/Setup.h"
+#include "platform/Design.h"
 #include "platform/Desktop.h"
 #include "platform/DialogKeys.h"
 #include "platform/ErrorBox.h"
@@ -30,17 +32,17 @@ TAddForm::TAddForm(QWidget* parent)
 {
     AddForm = this;
     setObjectName(u"AddForm"_s);
-    setFont(designFont(u"MS Sans Serif"_s, 11));
+    setFont(Design::dialogFont());
     setLocale(QLocale(QLocale::Russian, QLocale::Russia));
 
     Label1 = new QLabel(u"Имя"_s, this);
     Label1->setObjectName(u"Label1"_s);
-    Label1->setFont(designFont(u"MS Sans Serif"_s, 13, true));
+    Label1->setFont(Design::dialogHeadingFont());
     Label1->setGeometry(8, 7, 120, 16);
 
     Label2 = new QLabel(u"Дата"_s, this);
     Label2->setObjectName(u"Label2"_s);
-    Label2->setFont(designFont(u"MS Sans Serif"_s, 13, true));
+    Label2->setFont(Design::dialogHeadingFont());
     Label2->setGeometry(136, 7, 120, 16);
 
     Edit1 = new QLineEdit(this);
@@ -58,11 +60,11 @@ TAddForm::TAddForm(QWidget* parent)
     // rather than cutting the caption short.
     const int checkWidth = std::max(156, CheckBox1->sizeHint().width());
     CheckBox1->setGeometry(264, 24, checkWidth, 17);
-    setFixedSize(std::max(423, 264 + checkWidth + 3), 81);
+    setFixedSize(std::max(DatabaseDesign::EditorSize.width(), 264 + checkWidth + 3), DatabaseDesign::EditorSize.height());
 
     Button1 = new QPushButton(u"OK"_s, this);
     Button1->setObjectName(u"Button1"_s);
-    Button1->setFont(designFont(u"MS Sans Serif"_s, 11, true));
+    Button1->setFont(Design::dialogFont(true));
     Button1->setGeometry(8, 50, 121, 20);
     Button1->setAutoDefault(true);
     Button1->setDefault(true);

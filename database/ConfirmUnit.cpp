@@ -1,6 +1,8 @@
 #include "database/ConfirmUnit.h"
 
+#include "database/DatabaseDesign.h"
 #include "database/Setup.h"
+#include "platform/Design.h"
 #include "platform/Desktop.h"
 #include "store/BaseData.h"
 #include "store/RecordStore.h"
@@ -20,17 +22,17 @@ TConfirmForm::TConfirmForm(QWidget* parent)
 {
     ConfirmForm = this;
     setObjectName(u"ConfirmForm"_s);
-    setWindowTitle(u"Kalvena"_s);
-    setFont(designFont(u"MS Sans Serif"_s, 11));
+    setWindowTitle(Design::Caption.toString());
+    setFont(Design::dialogFont());
 
     Label1 = new QLabel(u"Вы действительно хотите удалить эту запись?"_s, this);
     Label1->setObjectName(u"Label1"_s);
     Label1->move(50, 16);
     Label1->adjustSize();
     // The question stays on one line whatever the width of the substitute font.
-    const int width = std::max(298, Label1->geometry().right() + 12);
-    setFixedSize(width, 78);
-    const int shift = (width - 298) / 2;
+    const int width = std::max(DatabaseDesign::ConfirmSize.width(), Label1->geometry().right() + 12);
+    setFixedSize(width, DatabaseDesign::ConfirmSize.height());
+    const int shift = (width - DatabaseDesign::ConfirmSize.width()) / 2;
 
     Label2 = new QLabel(u"?"_s, this);
     Label2->setObjectName(u"Label2"_s);

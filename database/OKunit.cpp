@@ -1,6 +1,8 @@
 #include "database/OKunit.h"
 
+#include "database/DatabaseDesign.h"
 #include "database/Setup.h"
+#include "platform/Design.h"
 #include "platform/Desktop.h"
 
 #include <QCloseEvent>
@@ -33,16 +35,16 @@ TOKform::TOKform(QWidget* parent)
     OKform = this;
     setObjectName(u"OKform"_s);
     setWindowTitle(u"Первый доступ к базе данных"_s);
-    setFont(designFont(u"MS Sans Serif"_s, 11));
+    setFont(Design::dialogFont());
 
     Label1 = new QLabel(u"Конвертировать старую базу данных сейчас?"_s, this);
     Label1->setObjectName(u"Label1"_s);
-    Label1->setFont(designFont(u"MS Sans Serif"_s, 11, true));
+    Label1->setFont(Design::dialogFont(true));
     Label1->adjustSize();
     // Designed for a narrower font: the prompt grows just enough to keep its question on one line,
     // and everything stays centred as designed.
-    const int width = std::max(316, Label1->width() + 2 * 21);
-    resize(width, 216);
+    const int width = std::max(DatabaseDesign::FirstAccessSize.width(), Label1->width() + 2 * 21);
+    resize(width, DatabaseDesign::FirstAccessSize.height());
     Label1->move((width - Label1->width()) / 2, 152);
 
     Memo1 = new QTextEdit(this);
@@ -52,7 +54,7 @@ TOKform::TOKform(QWidget* parent)
     Memo1->setTabChangesFocus(true);
     Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
     QPalette cream = Memo1->palette();
-    cream.setColor(QPalette::Base, QColor(255, 251, 240));
+    cream.setColor(QPalette::Base, Design::Cream);
     Memo1->setPalette(cream);
     // The lines were broken for the designed font; each ends in a blank, so joined they make the
     // one paragraph that the memo wraps at its own width.
@@ -63,7 +65,7 @@ TOKform::TOKform(QWidget* parent)
     centred.setAlignment(Qt::AlignHCenter);
     everything.mergeBlockFormat(centred);
 
-    const QFont buttonFont = designFont(u"MS Sans Serif"_s, 13, true);
+    const QFont buttonFont = Design::dialogHeadingFont();
     const int buttonsLeft = (width - 155) / 2;
     Button1 = new QPushButton(u"Да"_s, this);
     Button1->setObjectName(u"Button1"_s);

@@ -1,7 +1,9 @@
 #include "database/SearchUnit.h"
 
+#include "database/DatabaseDesign.h"
 #include "database/PickerDate.h"
 #include "database/Setup.h"
+#include "platform/Design.h"
 #include "platform/Desktop.h"
 #include "reminder/MainUnit.h"
 #include "store/BaseData.h"
@@ -95,8 +97,8 @@ TSearchForm::TSearchForm(QWidget* parent)
     SearchForm = this;
     setObjectName(u"SearchForm"_s);
     setWindowTitle(u"Поиск"_s);
-    setFont(designFont(u"MS Sans Serif"_s, 11));
-    setFixedSize(473, 216);
+    setFont(Design::dialogFont());
+    setFixedSize(DatabaseDesign::SearchSize);
 
     Panel1 = makePanel(this, "Panel1", {8, 8, 153, 68});
     CheckBox1 = makeCheckBox(Panel1, "CheckBox1", u"Имя содержит"_s, {8, 8, 97, 17});

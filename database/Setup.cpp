@@ -4,9 +4,11 @@
 #include "database/Add.h"
 #include "database/ConfirmUnit.h"
 #include "database/ContactsExchange.h"
+#include "database/DatabaseDesign.h"
 #include "database/RecordTableModel.h"
 #include "database/SearchUnit.h"
 #include "database/StartUp.h"
+#include "platform/Design.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
 #include "platform/HelpViewer.h"
@@ -30,14 +32,11 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using namespace DatabaseDesign;
 
 TBaseForm* BaseForm = nullptr;
 
 namespace {
-constexpr int GridWidth = 305;
-constexpr int GridHeight = 337;
-constexpr int GridRowHeight = 20;
-const QColor Cream(255, 251, 240);
 
 // Whole rows are selected, so moving along a row must not scroll the name column out of view:
 // the grid only ever scrolls up and down.
@@ -62,7 +61,7 @@ TBaseForm::TBaseForm(QWidget* parent)
     BaseForm = this;
     setObjectName(u"BaseForm"_s);
     setWindowTitle(u"База данных"_s);
-    setFont(designFont(u"MS Sans Serif"_s, 11));
+    setFont(Design::dialogFont());
 
     buildGrid();
     buildMenus();
@@ -80,7 +79,7 @@ void TBaseForm::buildGrid()
     GridModel = new RecordTableModel(StringGrid1);
     StringGrid1->setModel(GridModel);
     StringGrid1->setFixedSize(GridWidth, GridHeight);
-    StringGrid1->setFont(designFont(u"MS Sans Serif"_s, 11, true));
+    StringGrid1->setFont(Design::dialogFont(true));
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -91,7 +90,7 @@ void TBaseForm::buildGrid()
     StringGrid1->setCornerButtonEnabled(false);
 
     QPalette colours = StringGrid1->palette();
-    colours.setColor(QPalette::Base, Cream);
+    colours.setColor(QPalette::Base, Design::Cream);
     // The selected row keeps its highlight while a dialog of this window has the focus.
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
         colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
@@ -110,8 +109,8 @@ void TBaseForm::buildGrid()
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setFixedHeight(GridRowHeight + 1);
     header->setFont(StringGrid1->font());
-    StringGrid1->setColumnWidth(0, 190);
-    StringGrid1->setColumnWidth(1, 185);
+    StringGrid1->setColumnWidth(0, NameColumnWidth);
+    StringGrid1->setColumnWidth(1, DateColumnWidth);
 
     StringGrid1->viewport()->installEventFilter(this);
     header->viewport()->installEventFilter(this);

@@ -1,32 +1,15 @@
 #include "reminder/Controls.h"
 
 #include "platform/Desktop.h"
-#include "reminder/MainUnit.h"
 
 #include <QEvent>
 #include <QHelpEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
 #include <algorithm>
 
-TControl::TControl(QWidget* parent) : QWidget(parent)
-{
-    setMouseTracking(true);
-}
-
-void TControl::mousePressEvent(QMouseEvent* event)
-{
-    if (onPress)
-        onPress(event->position().toPoint());
-}
-
-void TControl::mouseMoveEvent(QMouseEvent* event)
-{
-    if (onMove)
-        onMove(event->position().toPoint());
-}
+TControl::TControl(QWidget* parent) : ControlEvents<QWidget>(parent) {}
 
 TPictureBox::TPictureBox(QWidget* parent) : TControl(parent) {}
 
@@ -88,8 +71,10 @@ TPaintBox::TPaintBox(QWidget* parent) : TControl(parent) {}
 
 void TPaintBox::paintEvent(QPaintEvent*)
 {
+    if (!onPaint)
+        return;
     QPainter painter(this);
-    MainForm->PaintBox1Paint(painter);
+    onPaint(painter);
 }
 
 bool TPaintBox::event(QEvent* event)
@@ -97,11 +82,12 @@ bool TPaintBox::event(QEvent* event)
     // The list area has no hint of its own: it shows the window's, which follows the row under the mouse.
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        if (MainForm->Hint.isEmpty()) {
+        const QString text = hint ? hint() : QString();
+        if (text.isEmpty()) {
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), MainForm->Hint, this, QRect(), HintDisplayMs);
+            QToolTip::showText(help->globalPos(), text, this, QRect(), HintDisplayMs);
         }
         return true;
     }
@@ -138,20 +124,7 @@ void TShape::paintEvent(QPaintEvent*)
     painter.drawEllipse(box);
 }
 
-TLabel::TLabel(QWidget* parent, const QString& text) : QLabel(text, parent)
+TLabel::TLabel(QWidget* parent, const QString& text) : ControlEvents<QLabel>(text, parent)
 {
-    setMouseTracking(true);
     setAutoFillBackground(true);
-}
-
-void TLabel::mousePressEvent(QMouseEvent* event)
-{
-    if (onPress)
-        onPress(event->position().toPoint());
-}
-
-void TLabel::mouseMoveEvent(QMouseEvent* event)
-{
-    if (onMove)
-        onMove(event->position().toPoint());
 }

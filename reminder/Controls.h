@@ -3,23 +3,48 @@
 #include <QColor>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QWidget>
+#include <concepts>
 #include <functional>
+#include <utility>
+
+class QPainter;
 
 // Small controls of the reminder window. Each reports presses and moves through plain functions,
-// so the window keeps its handlers under their own names.
-class TControl : public QWidget {
-    Q_OBJECT
+// so the window keeps its handlers under their own names; the mouse is followed without a button held.
+template <typename Widget>
+class ControlEvents : public Widget {
 public:
-    explicit TControl(QWidget* parent);
+    template <typename... Args>
+        requires std::constructible_from<Widget, Args...>
+    explicit ControlEvents(Args&&... args) : Widget(std::forward<Args>(args)...)
+    {
+        this->setMouseTracking(true);
+    }
 
     std::function<void(QPoint)> onPress;
     std::function<void(QPoint)> onMove;
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (onPress)
+            onPress(event->position().toPoint());
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (onMove)
+            onMove(event->position().toPoint());
+    }
+};
+
+class TControl : public ControlEvents<QWidget> {
+    Q_OBJECT
+public:
+    explicit TControl(QWidget* parent);
 };
 
 // The background picture: centred always; at its own size, stretched, or fitted keeping proportions.
@@ -43,11 +68,15 @@ private:
     bool proportional_ = false;
 };
 
-// The list area: the window paints the rows into it.
+// The list area: its window paints the rows into it and tells the hint to show over it.
 class TPaintBox : public TControl {
     Q_OBJECT
 public:
     explicit TPaintBox(QWidget* parent);
+
+    std::function<void(QPainter&)> onPaint;
+    // The hint over the list; empty shows none.
+    std::function<QString()> hint;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -85,15 +114,8 @@ private:
 };
 
 // A label that reports presses and moves like the other controls.
-class TLabel : public QLabel {
+class TLabel : public ControlEvents<QLabel> {
     Q_OBJECT
 public:
     TLabel(QWidget* parent, const QString& text);
-
-    std::function<void(QPoint)> onPress;
-    std::function<void(QPoint)> onMove;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 };

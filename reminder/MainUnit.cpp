@@ -4,12 +4,14 @@
 #include "database/SearchUnit.h"
 #include "database/Setup.h"
 #include "platform/Artwork.h"
+#include "platform/Design.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
 #include "platform/Hint.h"
 #include "platform/NameText.h"
 #include "platform/PictureLoader.h"
 #include "reminder/Controls.h"
+#include "reminder/MainDesign.h"
 #include "reminder/RowMetrics.h"
 #include "reminder/RowTexts.h"
 #include "settings/SettingsUnit.h"
@@ -36,12 +38,23 @@
 TMainForm* MainForm = nullptr;
 int FromReminder = 0;
 
+using namespace MainDesign;
+
 namespace {
 
-constexpr int ClientWidth = 700;
-constexpr int PanelClientWidth = 760;
-constexpr int ClientHeight = 293;
-const QColor Cream(255, 251, 240);
+// A control as the window was designed with it: the member that keeps it, its name, place and
+// hint, and the handler of its click.
+template <typename Control>
+struct DesignedControl {
+    Control** control;
+    const char16_t* name;
+    QRect geometry;
+    const char16_t* hint;
+    void (TMainForm::*action)();
+};
+
+// The list's texts are never clipped: their rectangle only anchors the top left corner.
+constexpr QSize TextRoom(4000, 1000);
 
 QString fromCp1251(const std::string& bytes)
 {
@@ -75,12 +88,13 @@ QPushButton* makeSpeedButton(QWidget* parent, const QString& name, const QRect& 
     return button;
 }
 
-void setLabelColors(QLabel* label, const QColor& background, const QColor& text)
+void colourPanelButton(TShape* shape, QLabel* caption, PanelButtonColors colors)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::WindowText, text);
-    label->setPalette(palette);
+    shape->setBrushColor(colors.shape);
+    QPalette palette = caption->palette();
+    palette.setColor(QPalette::Window, colors.shape);
+    palette.setColor(QPalette::WindowText, colors.caption);
+    caption->setPalette(palette);
 }
 
 }  // namespace
@@ -91,45 +105,60 @@ TMainForm::TMainForm(QWidget* parent)
 {
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Kalvena"));
+    setWindowTitle(Design::Caption.toString());
     setFixedSize(ClientWidth, ClientHeight);
-    setFont(designFont(QStringLiteral("MS Sans Serif"), 11));
+    setFont(Design::dialogFont());
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAutoFillBackground(true);
     applyWindowColor(ColorDesktop);
 
     // Creation order is drawing order: later siblings lie above earlier ones.
+    buildPictureAndList();
+    buildSpeedButtons();
+    buildArrows();
+    buildSidePanel();
+    buildStartEffects();
+
+    TopRow = 1;
+    BaseOpened = false;
+}
+
+void TMainForm::buildPictureAndList()
+{
     Image3 = new TPictureBox(this);
     Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setGeometry(0, 0, ClientWidth, ClientHeight);
+    Image3->setGeometry(ClientRect);
     Image3->onPress = [this](QPoint) { Image3Click(); };
     Image3->onMove = [this](QPoint) { BeautifulImages(); };
 
-    SpeedButton1 = makeSpeedButton(this, QStringLiteral("SpeedButton1"), QRect(700, 0, 60, 187), QStringLiteral("Enter"));
-
     PaintBox1 = new TPaintBox(this);
     PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
-    PaintBox1->setGeometry(0, 32, ClientWidth, 230);
+    PaintBox1->setGeometry(ListRect);
+    PaintBox1->onPaint = [this](QPainter& painter) { PaintBox1Paint(painter); };
+    PaintBox1->hint = [this] { return Hint; };
     PaintBox1->onPress = [this](QPoint p) { PaintBox1MouseDown(p.y()); };
     PaintBox1->onMove = [this](QPoint p) { PaintBox1MouseMove(p.y()); };
+}
 
-    SpeedButton2 = makeSpeedButton(this, QStringLiteral("SpeedButton2"), QRect(700, 187, 60, 106), QStringLiteral("Выход (Esc)"));
-    SpeedButton3 = makeSpeedButton(this, QStringLiteral("SpeedButton3"), QRect(700, 0, 60, 293), QStringLiteral("База данных (Enter)"));
-    for (QPushButton* button : {SpeedButton1, SpeedButton2, SpeedButton3})
-        connect(button, &QPushButton::pressed, this, [this] { Image3Click(); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton3, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { close(); });
-
-    struct Arrow {
-        TImage** image;
-        const char16_t* name;
-        QRect geometry;
-        const char16_t* hint;
-        void (TMainForm::*press)();
+void TMainForm::buildSpeedButtons()
+{
+    const DesignedControl<QPushButton> buttons[] = {
+        {&SpeedButton1, u"SpeedButton1", DatabaseButtonRect, u"Enter", &TMainForm::SpeedButton1Click},
+        {&SpeedButton2, u"SpeedButton2", ExitButtonRect, u"Выход (Esc)", &TMainForm::SpeedButton2Click},
+        {&SpeedButton3, u"SpeedButton3", PanelRect, u"База данных (Enter)", &TMainForm::SpeedButton1Click},
     };
-    const Arrow arrows[] = {
+    for (const DesignedControl<QPushButton>& b : buttons) {
+        QPushButton* button = makeSpeedButton(this, QString::fromUtf16(b.name), b.geometry, QString::fromUtf16(b.hint));
+        connect(button, &QPushButton::pressed, this, [this] { Image3Click(); });
+        connect(button, &QPushButton::clicked, this, [this, click = b.action] { (this->*click)(); });
+        *b.control = button;
+    }
+}
+
+void TMainForm::buildArrows()
+{
+    const DesignedControl<TImage> arrows[] = {
         {&Image4, u"Image4", {333, 0, 33, 30}, u"Страница вверх (Page Up)", &TMainForm::Image4MouseDown},
         {&Image5, u"Image5", {333, 264, 33, 30}, u"Страница вниз (Page Down)", &TMainForm::Image5MouseDown},
         {&Image1, u"Image1", {293, 0, 33, 30}, u"Вверх", &TMainForm::Image1MouseDown},
@@ -143,14 +172,14 @@ TMainForm::TMainForm(QWidget* parent)
         {&Image12, u"Image12", {333, 264, 34, 30}, u"Страница вниз (Page Down)", &TMainForm::Image5MouseDown},
         {&Image13, u"Image13", {373, 264, 34, 30}, u"В конец (End)", &TMainForm::Image7MouseDown},
     };
-    for (const Arrow& a : arrows) {
+    for (const DesignedControl<TImage>& a : arrows) {
         const QString name = QString::fromUtf16(a.name);
         auto* image = new TImage(this, artwork(name));
         image->setObjectName(name);
         image->setGeometry(a.geometry);
         setHint(image, QString::fromUtf16(a.hint));
-        image->onPress = [this, press = a.press](QPoint) { (this->*press)(); };
-        *a.image = image;
+        image->onPress = [this, press = a.action](QPoint) { (this->*press)(); };
+        *a.control = image;
     }
     // A hover image covers its arrow; it has no move action of its own.
     const std::pair<TImage*, TImage*> hovers[] = {{Image1, Image8}, {Image4, Image9}, {Image6, Image10},
@@ -160,78 +189,87 @@ TMainForm::TMainForm(QWidget* parent)
         hover->onMove = [](QPoint) {};
         hover->hide();
     }
+}
 
+void TMainForm::buildSidePanel()
+{
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(700, 0, 60, 293);
+    Panel1->setGeometry(PanelRect);
     Panel1->setFrameShape(QFrame::NoFrame);
     Panel1->setAutoFillBackground(true);
     QPalette panelPalette = Panel1->palette();
-    panelPalette.setColor(QPalette::Window, Qt::yellow);
+    panelPalette.setColor(QPalette::Window, PanelColor);
     Panel1->setPalette(panelPalette);
     Panel1->setMouseTracking(true);
     Panel1->installEventFilter(this);
     Panel1->hide();
 
-    Shape1 = new TShape(Panel1, false);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(8, 8, 44, 215);
-    Shape2 = new TShape(Panel1, true);
-    Shape2->setObjectName(QStringLiteral("Shape2"));
-    Shape2->setGeometry(8, 230, 44, 62);
-    auto* label1 = new TLabel(Panel1, QStringLiteral("База"));
-    label1->setGeometry(11, 110, 38, 16);
-    label1->setFont(designFont(QStringLiteral("MS Sans Serif"), 13, true));
-    auto* label2 = new TLabel(Panel1, QStringLiteral("Выход"));
-    label2->setGeometry(13, 254, 32, 13);
-    label2->setFont(designFont(QStringLiteral("MS Sans Serif"), 11));
-    Label1 = label1;
-    Label2 = label2;
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2->setObjectName(QStringLiteral("Label2"));
-    // The substitute font runs wider than the designed one: widen each caption about its own centre.
-    for (QLabel* label : {Label1, Label2}) {
+    // A round button and its caption act as one: the database above, the exit below.
+    struct PanelButton {
+        TShape** shape;
+        const char16_t* shapeName;
+        QRect shapeGeometry;
+        bool circle;
+        QLabel** label;
+        const char16_t* labelName;
+        const char16_t* caption;
+        QRect labelGeometry;
+        QFont font;
+        const char16_t* hint;
+        void (TMainForm::*press)();
+        void (TMainForm::*move)();
+    };
+    const PanelButton buttons[] = {
+        {&Shape1, u"Shape1", Shape1Rect, false, &Label1, u"Label1", u"База", Label1Rect, Design::dialogHeadingFont(), u"Enter",
+         &TMainForm::SpeedButton1Click, &TMainForm::Shape1MouseMove},
+        {&Shape2, u"Shape2", Shape2Rect, true, &Label2, u"Label2", u"Выход", Label2Rect, Design::dialogFont(), u"Esc",
+         &TMainForm::SpeedButton2Click, &TMainForm::Shape2MouseMove},
+    };
+    for (const PanelButton& b : buttons) {
+        auto* shape = new TShape(Panel1, b.circle);
+        shape->setObjectName(QString::fromUtf16(b.shapeName));
+        shape->setGeometry(b.shapeGeometry);
+        auto* label = new TLabel(Panel1, QString::fromUtf16(b.caption));
+        label->setObjectName(QString::fromUtf16(b.labelName));
+        label->setGeometry(b.labelGeometry);
+        label->setFont(b.font);
+        // The substitute font runs wider than the designed one: widen the caption about its own centre.
         label->setAlignment(Qt::AlignCenter);
         const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 2;
         if (needed > label->width())
             label->setGeometry(label->geometry().center().x() - needed / 2, label->y(), needed, label->height());
+        const QString hint = QString::fromUtf16(b.hint);
+        setHint(shape, hint);
+        setHint(label, hint);
+        const auto press = [this, press = b.press](QPoint) {
+            Image3Click();
+            (this->*press)();
+        };
+        const auto move = [this, move = b.move](QPoint) { (this->*move)(); };
+        shape->onPress = press;
+        label->onPress = press;
+        shape->onMove = move;
+        label->onMove = move;
+        *b.shape = shape;
+        *b.label = label;
     }
-    for (QWidget* w : {static_cast<QWidget*>(Shape1), static_cast<QWidget*>(Label1)})
-        setHint(w, QStringLiteral("Enter"));
-    for (QWidget* w : {static_cast<QWidget*>(Shape2), static_cast<QWidget*>(Label2)})
-        setHint(w, QStringLiteral("Esc"));
-    auto shape1Down = [this](QPoint) {
-        Image3Click();
-        SpeedButton1Click();
-    };
-    auto shape2Down = [this](QPoint) {
-        Image3Click();
-        close();
-    };
-    Shape1->onPress = shape1Down;
-    label1->onPress = shape1Down;
-    Shape2->onPress = shape2Down;
-    label2->onPress = shape2Down;
-    Shape1->onMove = [this](QPoint) { Shape1MouseMove(); };
-    label1->onMove = [this](QPoint) { Shape1MouseMove(); };
-    Shape2->onMove = [this](QPoint) { Shape2MouseMove(); };
-    label2->onMove = [this](QPoint) { Shape2MouseMove(); };
     Panel1MouseMove();
+}
 
+void TMainForm::buildStartEffects()
+{
     Button1 = new QPushButton(QStringLiteral("Остановить воспроизведение"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(456, 8, 177, 17);
+    Button1->setGeometry(StopMusicRect);
     Button1->installEventFilter(this);
     Button1->hide();
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(100);
+    Timer1->setInterval(FadeTickMs);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-
-    TopRow = 1;
-    BaseOpened = false;
 }
 
 void TMainForm::FontCount()
@@ -274,8 +312,8 @@ void TMainForm::PaintBox1Paint(QPainter& painter)
 
 void TMainForm::BackRefresh(QPainter& painter)
 {
-    QFont font(QStringLiteral("Times New Roman"));
-    font.setPointSize(std::clamp(BaseData.FontSize, 10, 30));
+    QFont font(ListFontFamily.toString());
+    font.setPointSize(std::clamp(BaseData.FontSize, MinFontSize, MaxFontSize));
     font.setItalic(true);
     painter.setFont(font);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -283,23 +321,23 @@ void TMainForm::BackRefresh(QPainter& painter)
     const int count = std::min<int>(BaseData.Count, static_cast<int>(BirthArray.size()) - 1);
     const auto drawText = [&painter](int x, int y, int32_t colorValue, const QString& text) {
         painter.setPen(colorFromValue(colorValue));
-        painter.drawText(QRect(x, y, 4000, 1000), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+        painter.drawText(QRect(QPoint(x, y), TextRoom), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
     };
     for (int i = TopRow; i < TopRow + PageRows && i <= count; ++i) {
         const BirthEntry& entry = BirthArray[static_cast<size_t>(i)];
-        const int y = (i - TopRow) * RowHeight + 5;
+        const int y = (i - TopRow) * RowHeight + RowTextTop;
         if (i != TopRow + PageRows - 1 && i != count) {
-            const int ys = (i - TopRow + 1) * RowHeight + 5;
-            painter.setPen(QPen(Cream, 1));
+            const int ys = (i - TopRow + 1) * RowHeight + RowTextTop;
+            painter.setPen(QPen(Design::Cream, 1));
             if (BaseData.LineStyle == 1) {
-                painter.drawLine(0, ys, 699, ys);
+                painter.drawLine(0, ys, ClientWidth - 1, ys);
             } else if (BaseData.LineStyle == 2) {
-                for (int x = 0; x < 700; x += 20)
-                    painter.drawLine(x, ys, x + 9, ys);
+                for (int x = 0; x < ClientWidth; x += DashPeriod)
+                    painter.drawLine(x, ys, x + DashLength - 1, ys);
             }
         }
         const bool yearKnown = BaseData.YearKnown[entry.Record] != 0;
-        drawText(10, y, BaseData.Colors[1], shownNameText(BaseData.Names[entry.Record]));
+        drawText(NameX, y, BaseData.Colors[1], shownNameText(BaseData.Names[entry.Record]));
         drawText(DateX, y, BaseData.Colors[2], QString::fromStdString(formatDateText(BaseData.Dates[entry.Record], yearKnown)));
         if (yearKnown)
             drawText(AgeX, y, BaseData.Colors[3], QString::fromStdString(ageText(yearKnown, entry.Age)));
@@ -378,6 +416,11 @@ void TMainForm::SpeedButton1Click()
     TopRow = 1;
 }
 
+void TMainForm::SpeedButton2Click()
+{
+    close();
+}
+
 void TMainForm::scrollTo(int newTopRow)
 {
     TopRow = newTopRow;
@@ -443,28 +486,25 @@ void TMainForm::showHoverImage(TImage* hover)
     hover->show();
 }
 
+void TMainForm::lightPanelButtons(bool databaseLit, bool exitLit)
+{
+    colourPanelButton(Shape1, Label1, databaseLit ? LitColors : RestingColors);
+    colourPanelButton(Shape2, Label2, exitLit ? LitColors : RestingColors);
+}
+
 void TMainForm::Shape1MouseMove()
 {
-    Shape1->setBrushColor(Qt::red);
-    setLabelColors(Label1, Qt::red, Qt::white);
-    Shape2->setBrushColor(Qt::blue);
-    setLabelColors(Label2, Qt::blue, Qt::yellow);
+    lightPanelButtons(true, false);
 }
 
 void TMainForm::Shape2MouseMove()
 {
-    Shape1->setBrushColor(Qt::blue);
-    setLabelColors(Label1, Qt::blue, Qt::yellow);
-    Shape2->setBrushColor(Qt::red);
-    setLabelColors(Label2, Qt::red, Qt::white);
+    lightPanelButtons(false, true);
 }
 
 void TMainForm::Panel1MouseMove()
 {
-    Shape1->setBrushColor(Qt::blue);
-    setLabelColors(Label1, Qt::blue, Qt::yellow);
-    Shape2->setBrushColor(Qt::blue);
-    setLabelColors(Label2, Qt::blue, Qt::yellow);
+    lightPanelButtons(false, false);
 }
 
 void TMainForm::PaintBox1MouseMove(int y)
@@ -576,12 +616,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 void TMainForm::wheelEvent(QWheelEvent* event)
 {
     wheelDelta += event->angleDelta().y();
-    while (wheelDelta <= -120) {
-        wheelDelta += 120;
+    // A row for every notch of the wheel; smooth wheels add up their fractions of a notch.
+    constexpr int notch = QWheelEvent::DefaultDeltasPerStep;
+    while (wheelDelta <= -notch) {
+        wheelDelta += notch;
         Image2MouseDown();
     }
-    while (wheelDelta >= 120) {
-        wheelDelta -= 120;
+    while (wheelDelta >= notch) {
+        wheelDelta -= notch;
         Image1MouseDown();
     }
     event->accept();
@@ -620,7 +662,7 @@ void TMainForm::Image3Click()
         setWindowOpacity(1.0);
     }
     Timer1->stop();
-    setWindowTitle(QStringLiteral("Kalvena"));
+    setWindowTitle(Design::Caption.toString());
 }
 
 void TMainForm::startFade()
@@ -635,13 +677,14 @@ void TMainForm::Timer1Timer()
 {
     const int seconds = BaseData.FadeSeconds;
     const double now = nowSerial();
-    double elapsed = (now - std::floor(now) - FadeStart) * 86400.0;
+    double elapsed = (now - std::floor(now) - FadeStart) * SecondsPerDay;
     if (elapsed < 0)
-        elapsed += 86400.0;
-    const double a = 256.0 - (elapsed / seconds) * 256.0;
-    setWindowTitle(QStringLiteral("Kalvena (до закрытия осталось: %1)").arg(static_cast<long long>(std::trunc(seconds - elapsed))));
+        elapsed += SecondsPerDay;
+    const double a = FadeSteps - (elapsed / seconds) * FadeSteps;
+    setWindowTitle(QStringLiteral("%1 (до закрытия осталось: %2)")
+                       .arg(Design::Caption, QString::number(static_cast<long long>(std::trunc(seconds - elapsed)))));
     if (a > 0) {
-        setWindowOpacity(std::min(255.0, std::trunc(a)) / 255.0);
+        setWindowOpacity(std::min(OpaqueLevel, std::trunc(a)) / OpaqueLevel);
         return;
     }
     // The fade ends here whether or not the close succeeds: a failed save must not repeat every tick.

@@ -97,7 +97,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class TPaintBox;
+    // The parts of the window, built in drawing order.
+    void buildPictureAndList();
+    void buildSpeedButtons();
+    void buildArrows();
+    void buildSidePanel();
+    void buildStartEffects();
+
+    void SpeedButton2Click();
     void PaintBox1Paint(QPainter& painter);
     void PaintBox1MouseMove(int y);
     void PaintBox1MouseDown(int y);
@@ -111,6 +118,7 @@ private:
     void Image7MouseDown();
     void BeautifulImages();
     void showHoverImage(TImage* hover);
+    void lightPanelButtons(bool databaseLit, bool exitLit);
     void Shape1MouseMove();
     void Shape2MouseMove();
     void Panel1MouseMove();

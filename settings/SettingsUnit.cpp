@@ -2,11 +2,14 @@
 
 #include "database/Setup.h"
 #include "platform/ColorChooser.h"
+#include "platform/Design.h"
 #include "platform/Desktop.h"
 #include "platform/DialogKeys.h"
 #include "platform/ErrorBox.h"
 #include "platform/PictureDialog.h"
 #include "reminder/MainUnit.h"
+#include "reminder/RowMetrics.h"
+#include "settings/SettingsDesign.h"
 #include "settings/UpDown.h"
 #include "store/BaseData.h"
 #include "store/Cp1251.h"
@@ -145,8 +148,8 @@ TSettingsForm::TSettingsForm(QWidget* parent)
     SettingsForm = this;
     setObjectName(u"SettingsForm"_s);
     setWindowTitle(u"Настройки"_s);
-    setFont(designFont(u"MS Sans Serif"_s, 11));
-    setFixedSize(363, 273);
+    setFont(Design::dialogFont());
+    setFixedSize(SettingsDesign::ClientSize);
 
     PageControl1 = make<QTabWidget>(this, u"PageControl1", {8, 8, 345, 225});
     TabSheet1 = new QWidget;
@@ -182,7 +185,7 @@ void TSettingsForm::buildAppearancePage()
 {
     GroupBox2 = make<QGroupBox>(TabSheet1, u"GroupBox2", {8, 8, 113, 73}, u"Размер шрифта"_s);
     Edit1 = make<QLineEdit>(GroupBox2, u"Edit1", {12, 29, 25, 21});
-    UpDown1 = make<TUpDown>(GroupBox2, u"UpDown1", {37, 29, 16, 21}, Edit1, 10, 30, 20);
+    UpDown1 = make<TUpDown>(GroupBox2, u"UpDown1", {37, 29, 16, 21}, Edit1, MinFontSize, MaxFontSize, 20);
     Label1 = makeLabel(GroupBox2, u"Label1", {60, 34}, u"пунктов"_s);
     connect(Edit1, &QLineEdit::textChanged, this, [this] { storing(&TSettingsForm::Edit1Change); });
 

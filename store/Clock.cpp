@@ -23,7 +23,7 @@ double nowSerial()
                                                                 std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
                                                                 std::chrono::day{static_cast<unsigned>(local.tm_mday)}});
     const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ms / 1000.0;
-    return date + seconds / 86400.0;
+    return date + seconds / SecondsPerDay;
 }
 
 double todaySerial()
@@ -34,7 +34,7 @@ double todaySerial()
 std::time_t nowUtc()
 {
     if (fixedNow)
-        return static_cast<std::time_t>(std::llround((*fixedNow - 25569.0) * 86400.0));
+        return static_cast<std::time_t>(std::llround((*fixedNow - 25569.0) * SecondsPerDay));
     return std::time(nullptr);
 }
 

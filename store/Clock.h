@@ -5,6 +5,8 @@
 
 // The one place that reads the clock. Tests and the companion fix "now" to a given serial.
 
+inline constexpr double SecondsPerDay = 86400.0;
+
 // The local date and time of day as a day serial.
 double nowSerial();
 
