@@ -23,6 +23,8 @@
 #include <random>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Set when the watched widget receives a paint event; by the time processEvents returns, its
@@ -98,7 +100,7 @@ public:
         file.open(QIODevice::WriteOnly);
         file.write(bytes.data(), static_cast<qint64>(bytes.size()));
         file.close();
-        QFile::copy(QStringLiteral(KALVENA_BACKGROUND), QDir(dir_.path()).filePath(QStringLiteral("Фон.jpg")));
+        QFile::copy(QString::fromUtf8(KALVENA_BACKGROUND), QDir(dir_.path()).filePath(u"Фон.jpg"_s));
         previous_ = QDir::currentPath();
         QDir::setCurrent(dir_.path());
     }

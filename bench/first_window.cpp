@@ -16,6 +16,8 @@
 #include <cstring>
 #include <ctime>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Ends the program once the watched widget's first paint is done.
@@ -60,7 +62,7 @@ int main(int argc, char** argv)
         QWidget window;
         window.setFixedSize(700, 293);
         if (withText)
-            (new QLabel(QStringLiteral("Сегодня день рождения"), &window))->move(10, 10);
+            (new QLabel(u"Сегодня день рождения"_s, &window))->move(10, 10);
         QuitAfterPaint quit(&window);
         window.show();
         return QApplication::exec();

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <map>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct ArtworkFile
@@ -21,22 +23,22 @@ const std::map<QString, ArtworkFile>& artworkFiles()
 {
     // The hover pictures Image8 to Image13 lie over Image1, Image4, Image6, Image2, Image5, Image7.
     static const std::map<QString, ArtworkFile> files = {
-        {QStringLiteral("SpeedButton1"), {u"database-button.svg", 55, 166}},
-        {QStringLiteral("SpeedButton2"), {u"exit-button.svg", 55, 70}},
-        {QStringLiteral("SpeedButton3"), {u"panel-button.svg", 55, 293}},
-        {QStringLiteral("Image1"), {u"line-up.svg", 33, 30}},
-        {QStringLiteral("Image2"), {u"line-down.svg", 33, 30}},
-        {QStringLiteral("Image4"), {u"page-up.svg", 33, 30}},
-        {QStringLiteral("Image5"), {u"page-down.svg", 33, 30}},
-        {QStringLiteral("Image6"), {u"home.svg", 34, 30}},
-        {QStringLiteral("Image7"), {u"end.svg", 34, 30}},
-        {QStringLiteral("Image8"), {u"line-up-lit.svg", 34, 30}},
-        {QStringLiteral("Image9"), {u"page-up-lit.svg", 34, 30}},
-        {QStringLiteral("Image10"), {u"home-lit.svg", 34, 30}},
-        {QStringLiteral("Image11"), {u"line-down-lit.svg", 34, 30}},
-        {QStringLiteral("Image12"), {u"page-down-lit.svg", 34, 30}},
-        {QStringLiteral("Image13"), {u"end-lit.svg", 34, 30}},
-        {QStringLiteral("About"), {u"about.svg", 64, 64}},
+        {u"SpeedButton1"_s, {u"database-button.svg", 55, 166}},
+        {u"SpeedButton2"_s, {u"exit-button.svg", 55, 70}},
+        {u"SpeedButton3"_s, {u"panel-button.svg", 55, 293}},
+        {u"Image1"_s, {u"line-up.svg", 33, 30}},
+        {u"Image2"_s, {u"line-down.svg", 33, 30}},
+        {u"Image4"_s, {u"page-up.svg", 33, 30}},
+        {u"Image5"_s, {u"page-down.svg", 33, 30}},
+        {u"Image6"_s, {u"home.svg", 34, 30}},
+        {u"Image7"_s, {u"end.svg", 34, 30}},
+        {u"Image8"_s, {u"line-up-lit.svg", 34, 30}},
+        {u"Image9"_s, {u"page-up-lit.svg", 34, 30}},
+        {u"Image10"_s, {u"home-lit.svg", 34, 30}},
+        {u"Image11"_s, {u"line-down-lit.svg", 34, 30}},
+        {u"Image12"_s, {u"page-down-lit.svg", 34, 30}},
+        {u"Image13"_s, {u"end-lit.svg", 34, 30}},
+        {u"About"_s, {u"about.svg", 64, 64}},
     };
     return files;
 }
@@ -51,7 +53,7 @@ QPixmap artwork(const QString& controlName)
         return {};
     const ArtworkFile& art = found->second;
 
-    QSvgRenderer renderer(QStringLiteral(":/artwork/") + QString::fromUtf16(art.file));
+    QSvgRenderer renderer(u":/artwork/"_s + QString::fromUtf16(art.file));
     if (!renderer.isValid())
         return {};
 

@@ -2,6 +2,8 @@
 
 #include <QColorDialog>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 std::function<std::optional<QColor>(const QColor&)> chooserHandler;
 }
@@ -11,8 +13,8 @@ std::optional<QColor> chooseColor(const QColor& initial, QWidget* parent)
     if (chooserHandler)
         return chooserHandler(initial);
     QColorDialog dialog(initial, parent);
-    dialog.setObjectName(QStringLiteral("ColorDialog1"));
-    dialog.setWindowTitle(QStringLiteral("Цвет"));
+    dialog.setObjectName(u"ColorDialog1"_s);
+    dialog.setWindowTitle(u"Цвет"_s);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedColor();

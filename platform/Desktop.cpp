@@ -9,10 +9,12 @@
 #include <QStyleHints>
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 void installFontSubstitutions()
 {
-    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    QFont::insertSubstitution(u"Times New Roman"_s, u"Liberation Serif"_s);
+    QFont::insertSubstitutions(u"MS Sans Serif"_s, {u"DejaVu Sans"_s, u"Liberation Sans"_s});
 }
 
 QFont designFont(const QString& family, int pixelSize, bool bold, bool italic)
@@ -50,11 +52,11 @@ void centreOnScreen(QWidget* window)
 void setupApplication()
 {
     // No display name: the desktop would add it to every title bar after the window's own caption.
-    QApplication::setApplicationName(QStringLiteral("Kalvena"));
+    QApplication::setApplicationName(u"Kalvena"_s);
     installRussianTexts();
     // The desktop matches the windows to the menu entry kalvena.desktop and shows its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("kalvena"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/kalvena.svg")));
+    QGuiApplication::setDesktopFileName(u"kalvena"_s);
+    QApplication::setWindowIcon(QIcon(u":/icon/kalvena.svg"_s));
     installFontSubstitutions();
     ignoreFileSizeSignal();
 }

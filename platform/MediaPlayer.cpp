@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A MIDI file larger than this is no start-up tune; it is refused before it is read whole.
@@ -153,35 +155,35 @@ Result MediaPlayer::open()
 {
     const QString shown = shownName(FileName);
     if (FileName.isEmpty())
-        return failedWith(QStringLiteral("Не задан файл музыки"));
+        return failedWith(u"Не задан файл музыки"_s);
     const QFileInfo info(FileName);
     const QString suffix = info.suffix().toLower();
     if (suffix == u"wma")
-        return failedWith(QStringLiteral("Файл «%1» в формате Windows Media (WMA): этот формат не поддерживается. "
-                                          "Выберите музыку в формате MIDI, WAV, MP3 или OGG")
-                               .arg(shown));
+        return failedWith(u"Файл «%1» в формате Windows Media (WMA): этот формат не поддерживается. "
+                           "Выберите музыку в формате MIDI, WAV, MP3 или OGG"_s
+                          .arg(shown));
     if (!info.exists())
-        return failedWith(QStringLiteral("Файл музыки «%1» не найден").arg(shown));
+        return failedWith(u"Файл музыки «%1» не найден"_s.arg(shown));
     // Only a plain file: opening a named pipe or a device would wait for a writer that never comes.
     if (!info.isFile())
-        return failedWith(QStringLiteral("«%1» не является звуковым файлом").arg(shown));
+        return failedWith(u"«%1» не является звуковым файлом"_s.arg(shown));
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
-        return failedWith(QStringLiteral("Не удалось открыть файл музыки «%1»").arg(shown));
+        return failedWith(u"Не удалось открыть файл музыки «%1»"_s.arg(shown));
 
     const bool midi = isMidiName(suffix) || file.peek(4) == "MThd";
     QString soundFont;
     if (midi) {
         if (file.size() > MaxMidiBytes)
-            return failedWith(QStringLiteral("Файл «%1» слишком велик для файла MIDI").arg(shown));
+            return failedWith(u"Файл «%1» слишком велик для файла MIDI"_s.arg(shown));
         const QByteArray bytes = file.readAll();
         if (!isWellFormedMidi(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
-            return failedWith(QStringLiteral("Файл «%1» повреждён или не является файлом MIDI").arg(shown));
+            return failedWith(u"Файл «%1» повреждён или не является файлом MIDI"_s.arg(shown));
         soundFont = generalMidiSoundFont();
         if (soundFont.isEmpty())
-            return failedWith(QStringLiteral("Не найден набор звуков General MIDI (пакет timgm6mb-soundfont): "
-                                              "файл «%1» воспроизвести нельзя")
-                                   .arg(shown));
+            return failedWith(u"Не найден набор звуков General MIDI (пакет timgm6mb-soundfont): "
+                               "файл «%1» воспроизвести нельзя"_s
+                              .arg(shown));
     }
     file.close();
 
@@ -197,7 +199,7 @@ Result MediaPlayer::open()
         }
     }
     if (!deviceOpen_)
-        return failedWith(QStringLiteral("Нет доступного звукового устройства: музыку «%1» воспроизвести нельзя").arg(shown));
+        return failedWith(u"Нет доступного звукового устройства: музыку «%1» воспроизвести нельзя"_s.arg(shown));
 
     if (music_) {
         Mix_FreeMusic(music_);
@@ -210,7 +212,7 @@ Result MediaPlayer::open()
     }
     music_ = Mix_LoadMUS(QFile::encodeName(FileName).constData());
     if (!music_)
-        return failedWith(QStringLiteral("Файл «%1» повреждён или этот звуковой формат не поддерживается").arg(shown));
+        return failedWith(u"Файл «%1» повреждён или этот звуковой формат не поддерживается"_s.arg(shown));
     return Result::success();
 }
 

@@ -16,6 +16,8 @@
 #include <emf2svg.h>
 #include <libwmf/api.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Stop = MetafilePicture::Stop;
@@ -33,19 +35,19 @@ MetafilePicture damaged(const QString& detail)
 
 QString truncatedDetail()
 {
-    return QStringLiteral("файл обрывается раньше конца рисунка");
+    return u"файл обрывается раньше конца рисунка"_s;
 }
 
 QString unreadableRecordsDetail()
 {
-    return QStringLiteral("не удалось разобрать записи метафайла");
+    return u"не удалось разобрать записи метафайла"_s;
 }
 
 // Checked before the metafile is converted: a forged header must not make us draw gigabytes.
 std::optional<MetafilePicture> refusedSize(QSize size, int maxSide)
 {
     if (size.width() <= 0 || size.height() <= 0)
-        return damaged(QStringLiteral("в заголовке нет размеров рисунка"));
+        return damaged(u"в заголовке нет размеров рисунка"_s);
     if (size.width() > maxSide || size.height() > maxSide) {
         MetafilePicture result;
         result.stop = Stop::TooLarge;
@@ -92,9 +94,9 @@ MetafilePicture drawEmf(const QByteArray& bytes, int maxSide)
     const auto u32 = [&](qsizetype offset) { return qFromLittleEndian<quint32>(bytes.constData() + offset); };
     const auto i32 = [&](qsizetype offset) { return qFromLittleEndian<qint32>(bytes.constData() + offset); };
     if (bytes.size() < EmfHeaderSize)
-        return damaged(bytes.isEmpty() ? QStringLiteral("файл пуст") : truncatedDetail());
+        return damaged(bytes.isEmpty() ? u"файл пуст"_s : truncatedDetail());
     if (u32(0) != EmfHeaderType || u32(40) != EmfSignature)
-        return damaged(QStringLiteral("нет заголовка EMF"));
+        return damaged(u"нет заголовка EMF"_s);
     if (u32(48) > static_cast<quint32>(bytes.size()))
         return damaged(truncatedDetail());
 
@@ -150,7 +152,7 @@ MetafilePicture wmfFailure(wmf_error_t error)
 MetafilePicture drawWmf(const QByteArray& bytes, int maxSide)
 {
     if (bytes.isEmpty())
-        return damaged(QStringLiteral("файл пуст"));
+        return damaged(u"файл пуст"_s);
 
     WmfApi wmf;
     wmfAPI_Options options{};

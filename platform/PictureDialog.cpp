@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int PreviewSide = 180;
@@ -21,9 +23,9 @@ public:
         , picture_(new QLabel(this))
         , size_(new QLabel(this))
     {
-        setObjectName(QStringLiteral("PicturePreview"));
-        picture_->setObjectName(QStringLiteral("PreviewPicture"));
-        size_->setObjectName(QStringLiteral("PreviewSize"));
+        setObjectName(u"PicturePreview"_s);
+        picture_->setObjectName(u"PreviewPicture"_s);
+        size_->setObjectName(u"PreviewSize"_s);
         picture_->setFixedSize(PreviewSide, PreviewSide);
         picture_->setAlignment(Qt::AlignCenter);
         picture_->setFrameShape(QFrame::StyledPanel);
@@ -49,7 +51,7 @@ public:
                                  ? image.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                                  : image;
         picture_->setPixmap(QPixmap::fromImage(shown));
-        size_->setText(QStringLiteral("%1 × %2").arg(image.width()).arg(image.height()));
+        size_->setText(u"%1 × %2"_s.arg(image.width()).arg(image.height()));
     }
 
 private:

@@ -15,6 +15,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString shownName(const QString& path)
@@ -25,25 +27,25 @@ QString shownName(const QString& path)
 
 QString openFailedText(const QString& path)
 {
-    return QStringLiteral("Не удалось открыть файл «%1»").arg(shownName(path));
+    return u"Не удалось открыть файл «%1»"_s.arg(shownName(path));
 }
 
 QString tooLargeText(const QString& path, qint64 width, qint64 height)
 {
     const QString limit = width > MaxPictureSide || height > MaxPictureSide
-                              ? QStringLiteral("не более %1 по стороне").arg(MaxPictureSide)
-                              : QStringLiteral("не более %1 миллионов точек").arg(MaxPicturePixels / (1024 * 1024));
-    return QStringLiteral("Рисунок «%1» слишком велик (%2 × %3 точек, %4)").arg(shownName(path)).arg(width).arg(height).arg(limit);
+                              ? u"не более %1 по стороне"_s.arg(MaxPictureSide)
+                              : u"не более %1 миллионов точек"_s.arg(MaxPicturePixels / (1024 * 1024));
+    return u"Рисунок «%1» слишком велик (%2 × %3 точек, %4)"_s.arg(shownName(path)).arg(width).arg(height).arg(limit);
 }
 
 QString noMemoryText(const QString& path, qint64 width, qint64 height)
 {
-    return QStringLiteral("Не хватает памяти для рисунка «%1» (%2 × %3 точек)").arg(shownName(path)).arg(width).arg(height);
+    return u"Не хватает памяти для рисунка «%1» (%2 × %3 точек)"_s.arg(shownName(path)).arg(width).arg(height);
 }
 
 QString damagedJpegText(const QString& path, const QString& reason)
 {
-    return QStringLiteral("Файл «%1» повреждён или не является рисунком JPEG: %2").arg(shownName(path), reason);
+    return u"Файл «%1» повреждён или не является рисунком JPEG: %2"_s.arg(shownName(path), reason);
 }
 
 bool tooLarge(qint64 width, qint64 height)
@@ -101,13 +103,13 @@ QString jpegFailureReason(int code)
 {
     switch (code) {
     case JERR_NO_SOI:
-        return QStringLiteral("в начале файла нет признака рисунка JPEG");
+        return u"в начале файла нет признака рисунка JPEG"_s;
     case JERR_INPUT_EMPTY:
-        return QStringLiteral("файл пуст");
+        return u"файл пуст"_s;
     case JERR_INPUT_EOF:
-        return QStringLiteral("файл обрывается раньше конца рисунка");
+        return u"файл обрывается раньше конца рисунка"_s;
     case JERR_FILE_READ:
-        return QStringLiteral("ошибка чтения файла");
+        return u"ошибка чтения файла"_s;
     case JERR_ARITH_NOTIMPL:
     case JERR_BAD_PRECISION:
     case JERR_CCIR601_NOTIMPL:
@@ -118,9 +120,9 @@ QString jpegFailureReason(int code)
     case JERR_NOT_COMPILED:
     case JERR_SOF_UNSUPPORTED:
     case JERR_EMPTY_IMAGE:
-        return QStringLiteral("такой вид рисунка JPEG не поддерживается");
+        return u"такой вид рисунка JPEG не поддерживается"_s;
     default:
-        return QStringLiteral("данные рисунка испорчены");
+        return u"данные рисунка испорчены"_s;
     }
 }
 
@@ -307,7 +309,7 @@ QImage loadJpeg(const QString& path, QFile* file, Result& outcome)
         outcome = failedWith(damagedJpegText(path, jpegFailureReason(JERR_INPUT_EOF)));
         break;
     case JpegStop::TooManyScans:
-        outcome = failedWith(QStringLiteral("Рисунок «%1» состоит из слишком многих проходов (больше %2): такой файл JPEG не показывается")
+        outcome = failedWith(u"Рисунок «%1» состоит из слишком многих проходов (больше %2): такой файл JPEG не показывается"_s
                             .arg(shownName(path))
                             .arg(MaxJpegScans));
         break;
@@ -326,17 +328,17 @@ QImage loadWithQt(const QString& path, QFile* file, const char* format, const QS
     reader.setAllocationLimit(static_cast<int>(MaxPicturePixels * 4 / (1024 * 1024)));
 
     const auto damaged = [&] {
-        QString text = QStringLiteral("Файл «%1» повреждён или не является %2").arg(shownName(path), kind);
+        QString text = u"Файл «%1» повреждён или не является %2"_s.arg(shownName(path), kind);
         // Qt's own reason is English; the user reads ours.
         switch (reader.error()) {
         case QImageReader::DeviceError:
-            text += QStringLiteral(": ошибка чтения файла");
+            text += u": ошибка чтения файла"_s;
             break;
         case QImageReader::UnsupportedFormatError:
-            text += QStringLiteral(": формат рисунка не распознан");
+            text += u": формат рисунка не распознан"_s;
             break;
         case QImageReader::InvalidDataError:
-            text += QStringLiteral(": данные рисунка испорчены");
+            text += u": данные рисунка испорчены"_s;
             break;
         default:
             break;
@@ -376,7 +378,7 @@ QImage loadWithQt(const QString& path, QFile* file, const char* format, const QS
 
 QImage loadMetafile(const QString& path, QFile* file, MetafileKind kind, Result& outcome)
 {
-    const QString kindText = kind == MetafileKind::Enhanced ? QStringLiteral("метафайлом EMF") : QStringLiteral("метафайлом WMF");
+    const QString kindText = kind == MetafileKind::Enhanced ? u"метафайлом EMF"_s : u"метафайлом WMF"_s;
     const QByteArray bytes = file->readAll();
     if (file->error() != QFileDevice::NoError) {
         outcome = failedWith(openFailedText(path));
@@ -393,7 +395,7 @@ QImage loadMetafile(const QString& path, QFile* file, MetafileKind kind, Result&
         outcome = failedWith(noMemoryText(path, picture.size.width(), picture.size.height()));
         break;
     case MetafilePicture::Stop::Damaged:
-        outcome = failedWith(QStringLiteral("Файл «%1» повреждён или не является %2: %3").arg(shownName(path), kindText, picture.detail));
+        outcome = failedWith(u"Файл «%1» повреждён или не является %2: %3"_s.arg(shownName(path), kindText, picture.detail));
         break;
     }
     return {};
@@ -418,7 +420,7 @@ QImage readPicture(const QString& path, Result& outcome)
         kind = Kind::Metafile;
 
     if (kind == Kind::Unknown) {
-        outcome = failedWith(QStringLiteral("Неизвестное расширение файла рисунка «%1»").arg(shownName(path)));
+        outcome = failedWith(u"Неизвестное расширение файла рисунка «%1»"_s.arg(shownName(path)));
         return {};
     }
 
@@ -431,9 +433,9 @@ QImage readPicture(const QString& path, Result& outcome)
     case Kind::Jpeg:
         return loadJpeg(path, &file, outcome);
     case Kind::Bmp:
-        return loadWithQt(path, &file, "bmp", QStringLiteral("рисунком BMP"), outcome);
+        return loadWithQt(path, &file, "bmp", u"рисунком BMP"_s, outcome);
     case Kind::Ico:
-        return loadWithQt(path, &file, "ico", QStringLiteral("значком ICO"), outcome);
+        return loadWithQt(path, &file, "ico", u"значком ICO"_s, outcome);
     case Kind::Metafile:
         return loadMetafile(path, &file, suffix == u"emf" ? MetafileKind::Enhanced : MetafileKind::Plain, outcome);
     default:

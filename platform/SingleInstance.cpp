@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // How long a later start keeps trying to reach the first copy, which may be between taking the
@@ -20,7 +22,7 @@ constexpr int HandOverMs = 3000;
 
 QString SingleInstance::lockFilePath(const QString& folder)
 {
-    return QDir(folder).filePath(QStringLiteral(".Kalvena.lock"));
+    return QDir(folder).filePath(u".Kalvena.lock"_s);
 }
 
 QString SingleInstance::serverName(const QString& folder)
@@ -34,7 +36,7 @@ QString SingleInstance::serverName(const QString& folder)
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty())
         runtime = QDir::tempPath();
-    return QDir(runtime).filePath(QStringLiteral("kalvena-") + QString::fromLatin1(hash));
+    return QDir(runtime).filePath(u"kalvena-"_s + QString::fromLatin1(hash));
 }
 
 SingleInstance::SingleInstance(const QString& folder) : lock_(lockFilePath(folder))

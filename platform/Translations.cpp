@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+using namespace Qt::StringLiterals;
+
 bool installRussianTexts()
 {
     static bool installed = false;
@@ -16,7 +18,7 @@ bool installRussianTexts()
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     // Owned by the application, which keeps its translators until it ends.
     auto* translator = new QTranslator(QCoreApplication::instance());
-    loaded = translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    loaded = translator->load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (loaded)
         QCoreApplication::installTranslator(translator);
     else

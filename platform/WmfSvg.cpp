@@ -14,6 +14,8 @@
 #include <libwmf/ipa.h>
 #include <libwmf/macro.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int SymbolCharset = 2;
@@ -284,7 +286,7 @@ void drawText(wmfAPI* api, wmfDrawText_t* draw)
         ? QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()))
         : QString::fromStdString(cp1251ToUtf8(bytes));
     const QString family = font && WMF_FONT_NAME(font) ? QString::fromStdString(cp1251ToUtf8(WMF_FONT_NAME(font)))
-                                                       : QStringLiteral("Times New Roman");
+                                                       : u"Times New Roman"_s;
     QByteArray style = "font-family:'" + escapedText(family) + "';font-size:" + number(std::max(draw->font_height, 0.0))
         + ";fill:" + colour(*WMF_DC_TEXTCOLOR(draw->dc)) + ';';
     if (font && WMF_FONT_WEIGHT(font) >= 600)

@@ -35,6 +35,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 TMainForm* MainForm = nullptr;
 int FromReminder = 0;
 
@@ -82,7 +84,7 @@ QPushButton* makeSpeedButton(QWidget* parent, const QString& name, const QRect& 
     icon.addPixmap(picture, QIcon::Disabled);
     button->setIcon(icon);
     button->setIconSize(picture.deviceIndependentSize().toSize());
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    button->setStyleSheet(u"QPushButton { border: none; background: transparent; }"_s);
     setHint(button, hint);
     button->hide();
     return button;
@@ -104,7 +106,7 @@ TMainForm::TMainForm(QWidget* parent)
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     MainForm = this;
-    setObjectName(QStringLiteral("MainForm"));
+    setObjectName(u"MainForm"_s);
     setWindowTitle(Design::Caption.toString());
     setFixedSize(ClientWidth, ClientHeight);
     setFont(Design::dialogFont());
@@ -127,13 +129,13 @@ TMainForm::TMainForm(QWidget* parent)
 void TMainForm::buildPictureAndList()
 {
     Image3 = new TPictureBox(this);
-    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->setObjectName(u"Image3"_s);
     Image3->setGeometry(ClientRect);
     Image3->onPress = [this](QPoint) { Image3Click(); };
     Image3->onMove = [this](QPoint) { BeautifulImages(); };
 
     PaintBox1 = new TPaintBox(this);
-    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    PaintBox1->setObjectName(u"PaintBox1"_s);
     PaintBox1->setGeometry(ListRect);
     PaintBox1->onPaint = [this](QPainter& painter) { PaintBox1Paint(painter); };
     PaintBox1->hint = [this] { return Hint; };
@@ -194,7 +196,7 @@ void TMainForm::buildArrows()
 void TMainForm::buildSidePanel()
 {
     Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setObjectName(u"Panel1"_s);
     Panel1->setGeometry(PanelRect);
     Panel1->setFrameShape(QFrame::NoFrame);
     Panel1->setAutoFillBackground(true);
@@ -259,15 +261,15 @@ void TMainForm::buildSidePanel()
 
 void TMainForm::buildStartEffects()
 {
-    Button1 = new QPushButton(QStringLiteral("Остановить воспроизведение"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1 = new QPushButton(u"Остановить воспроизведение"_s, this);
+    Button1->setObjectName(u"Button1"_s);
     Button1->setGeometry(StopMusicRect);
     Button1->installEventFilter(this);
     Button1->hide();
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
     Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(FadeTickMs);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
@@ -681,7 +683,7 @@ void TMainForm::Timer1Timer()
     if (elapsed < 0)
         elapsed += SecondsPerDay;
     const double a = FadeSteps - (elapsed / seconds) * FadeSteps;
-    setWindowTitle(QStringLiteral("%1 (до закрытия осталось: %2)")
+    setWindowTitle(u"%1 (до закрытия осталось: %2)"_s
                        .arg(Design::Caption, QString::number(static_cast<long long>(std::trunc(seconds - elapsed)))));
     if (a > 0) {
         setWindowOpacity(std::min(OpaqueLevel, std::trunc(a)) / OpaqueLevel);

@@ -25,12 +25,14 @@
 #include <QTimer>
 #include <sys/resource.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace std::chrono;
 
 namespace {
 
-const QString StartHint = QStringLiteral("Для начала работы кликните мышью или нажмите Enter");
-const QString BackgroundName = QStringLiteral("Фон.jpg");
+const QString StartHint = u"Для начала работы кликните мышью или нажмите Enter"_s;
+const QString BackgroundName = u"Фон.jpg"_s;
 
 double serial(int y, unsigned m, unsigned d)
 {
@@ -150,9 +152,9 @@ void TestReminder::panelStyleDecidesTheSidePanel_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("shown");  // which side control shows, if any
     QTest::newRow("0 keeps the design") << 0 << 700 << QString();
-    QTest::newRow("1 one tall button") << 1 << 760 << QStringLiteral("SpeedButton3");
-    QTest::newRow("2 database and exit") << 2 << 760 << QStringLiteral("SpeedButton1 SpeedButton2");
-    QTest::newRow("3 yellow panel") << 3 << 760 << QStringLiteral("Panel1");
+    QTest::newRow("1 one tall button") << 1 << 760 << u"SpeedButton3"_s;
+    QTest::newRow("2 database and exit") << 2 << 760 << u"SpeedButton1 SpeedButton2"_s;
+    QTest::newRow("3 yellow panel") << 3 << 760 << u"Panel1"_s;
     QTest::newRow("4 no panel") << 4 << 700 << QString();
     QTest::newRow("5 keeps the design") << 5 << 700 << QString();
 }
@@ -168,7 +170,7 @@ void TestReminder::panelStyleDecidesTheSidePanel()
     QCOMPARE(MainForm->width(), width);
     QCOMPARE(BaseData.PanelStyle, style);
     const QStringList expected = shown.split(u' ', Qt::SkipEmptyParts);
-    for (const QString& name : QStringList{QStringLiteral("SpeedButton1"), QStringLiteral("SpeedButton2"), QStringLiteral("SpeedButton3"), QStringLiteral("Panel1")}) {
+    for (const QString& name : QStringList{u"SpeedButton1"_s, u"SpeedButton2"_s, u"SpeedButton3"_s, u"Panel1"_s}) {
         auto* control = MainForm->findChild<QWidget*>(name);
         QVERIFY(control);
         QCOMPARE(control->isVisible(), expected.contains(name));
@@ -288,9 +290,9 @@ void TestReminder::hintFollowsTheRowUnderTheMouse()
                        serial(2025, 3, 15), withBackground());
         QCOMPARE(MainForm->Hint, QString());  // records present: no start hint
         QTest::mouseMove(MainForm->PaintBox1, QPoint(30, 10));
-        QCOMPARE(MainForm->Hint, QStringLiteral("завтра Olga исполнится 35 лет"));
+        QCOMPARE(MainForm->Hint, u"завтра Olga исполнится 35 лет"_s);
         QTest::mouseMove(MainForm->PaintBox1, QPoint(30, 65));
-        QCOMPARE(MainForm->Hint, QStringLiteral("спустя 1 месяц и 5 дней (36 дней) Ivan исполнится 40 лет"));
+        QCOMPARE(MainForm->Hint, u"спустя 1 месяц и 5 дней (36 дней) Ivan исполнится 40 лет"_s);
         QTest::mouseMove(MainForm->PaintBox1, QPoint(30, 95));
         QCOMPARE(MainForm->Hint, QString());  // below the last entry
     }
@@ -357,7 +359,7 @@ void TestReminder::aLongNameIsShownByItsBeginningAndKeptWhole()
     QVERIFY2(page.size() < 20000, qPrintable(QString::number(page.size())));
 
     QTest::mouseMove(MainForm->PaintBox1, QPoint(30, 10));
-    QCOMPARE(MainForm->Hint, QStringLiteral("завтра ") + shown + QStringLiteral(" исполнится 35 лет"));
+    QCOMPARE(MainForm->Hint, u"завтра "_s + shown + u" исполнится 35 лет"_s);
 
     QTest::keyClick(MainForm, Qt::Key_Return);
     QCOMPARE(BaseForm->StringGrid1->model()->index(0, 0).data().toString(), shown);
@@ -426,7 +428,7 @@ void TestReminder::failedSaveKeepsTheWindowOpenAndRetries()
 
     QVERIFY(QDir().mkpath(dir));
     QVERIFY(MainForm->close());
-    QVERIFY(fileBytes(dir + QStringLiteral("/Kalvena Database v2.dat")).contains("Anna 2.90990000000000E+0004\r\n"));
+    QVERIFY(fileBytes(dir + u"/Kalvena Database v2.dat"_s).contains("Anna 2.90990000000000E+0004\r\n"));
 }
 
 void TestReminder::saveBeyondTheFileSizeLimitIsReportedAndRetried()
@@ -465,13 +467,13 @@ void TestReminder::importFromTheReminderWindowIsSavedAtExit()
     // A first-version file with one record, "Ivan" born 01.09.1979.
     const QByteArray old = QByteArray::fromStdString(oldBaseFile({{"Ivan", 29099}}));
     ProgramRun run(database({recordLine("Anna", serial(1980, 3, 5))}), serial(2025, 3, 15),
-                   {{BackgroundName, jpegPicture(10, 10)}, {QStringLiteral("Kalvena.dat"), old}});
+                   {{BackgroundName, jpegPicture(10, 10)}, {u"Kalvena.dat"_s, old}});
     QTest::keyClick(MainForm, Qt::Key_F3);
     QVERIFY(!BaseForm->isVisible());
-    BaseForm->OpenDialog1CanClose(run.path(QStringLiteral("Kalvena.dat")));
+    BaseForm->OpenDialog1CanClose(run.path(u"Kalvena.dat"_s));
     QCOMPARE(BaseData.Count, 2);
     QVERIFY(MainForm->close());
-    QVERIFY(fileBytes(run.path(QStringLiteral("Kalvena Database v2.dat"))).endsWith("Ivan 2.90990000000000E+0004\r\n"));
+    QVERIFY(fileBytes(run.path(u"Kalvena Database v2.dat"_s)).endsWith("Ivan 2.90990000000000E+0004\r\n"));
 }
 
 void TestReminder::fadeCountsDownAndAnyKeyCancelsIt()
@@ -483,12 +485,12 @@ void TestReminder::fadeCountsDownAndAnyKeyCancelsIt()
     QVERIFY(MainForm->Timer1->isActive());
 
     setFixedNow(start + 2.5 / 86400);
-    QTRY_COMPARE(MainForm->windowTitle(), QStringLiteral("Kalvena (до закрытия осталось: 2)"));
+    QTRY_COMPARE(MainForm->windowTitle(), u"Kalvena (до закрытия осталось: 2)"_s);
     QVERIFY(std::abs(qRound(MainForm->windowOpacity() * 255) - 128) <= 1);  // halfway through
 
     QTest::keyClick(MainForm, Qt::Key_Shift);
     QVERIFY(!MainForm->Timer1->isActive());
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Kalvena"));
+    QCOMPARE(MainForm->windowTitle(), u"Kalvena"_s);
     QCOMPARE(MainForm->windowOpacity(), 1.0);
     QVERIFY(MainForm->isVisible());
 }

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace Qt::StringLiterals;
+
 using namespace std::chrono;
 
 namespace {
@@ -27,7 +29,7 @@ const double Today = dateToSerial(year_month_day{year{2025}, month{3}, day{15}})
 
 QByteArray defaultTune()
 {
-    const QByteArray bytes = fileBytes(QStringLiteral(KALVENA_ASSETS_DIR "/Музыка.mid"));
+    const QByteArray bytes = fileBytes(QString::fromUtf8(KALVENA_ASSETS_DIR "/Музыка.mid"));
     if (bytes.isEmpty())
         qFatal("the default tune is missing from the assets");
     return bytes;
@@ -82,7 +84,7 @@ struct AudioDriver {
         qputenv("SDL_AUDIODRIVER", previous_);
         qunsetenv("SDL_DISKAUDIOFILE");
     }
-    QString output() const { return folder_.filePath(QStringLiteral("audio.raw")); }
+    QString output() const { return folder_.filePath(u"audio.raw"_s); }
 
 private:
     QTemporaryDir folder_;
@@ -114,8 +116,8 @@ void TestStartEffects::musicPlaysInsteadOfTheFadeAndItsButtonStopsIt_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("the default tune") << QStringLiteral("Музыка.mid") << defaultTune();
-    QTest::newRow("a WAV") << QStringLiteral("Тон.wav") << toneWav();
+    QTest::newRow("the default tune") << u"Музыка.mid"_s << defaultTune();
+    QTest::newRow("a WAV") << u"Тон.wav"_s << toneWav();
 }
 
 void TestStartEffects::musicPlaysInsteadOfTheFadeAndItsButtonStopsIt()
@@ -127,7 +129,7 @@ void TestStartEffects::musicPlaysInsteadOfTheFadeAndItsButtonStopsIt()
 
     QTRY_VERIFY(MainForm->Button1->isVisible());
     QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join(u'\n')));
-    QCOMPARE(MainForm->Button1->text(), QStringLiteral("Остановить воспроизведение"));
+    QCOMPARE(MainForm->Button1->text(), u"Остановить воспроизведение"_s);
     QCOMPARE(MainForm->Button1->geometry(), QRect(456, 8, 177, 17));
     QVERIFY(!MainForm->Timer1->isActive());
     QVERIFY(MainForm->MediaPlayer1.playing());
@@ -158,16 +160,16 @@ void TestStartEffects::musicThatCannotPlayGivesOneErrorBox_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");  // empty: there is no such file
     QTest::addColumn<QString>("says");
-    QTest::newRow("missing file") << QByteArray("dummy") << QStringLiteral("Музыка.mid") << QByteArray()
-                                  << QStringLiteral("Файл музыки «Музыка.mid» не найден.");
-    QTest::newRow("WMA") << QByteArray("dummy") << QStringLiteral("Песня.wma") << QByteArray::fromHex("3026b2758e66cf11a6d900aa0062ce6c")
-                         << QStringLiteral("формат не поддерживается");
-    QTest::newRow("damaged MIDI") << QByteArray("dummy") << QStringLiteral("Музыка.mid") << defaultTune().left(600)
-                                  << QStringLiteral("«Музыка.mid» повреждён");
-    QTest::newRow("not a sound") << QByteArray("dummy") << QStringLiteral("Звук.wav") << QByteArray("just some text")
-                                 << QStringLiteral("«Звук.wav» повреждён");
-    QTest::newRow("unknown audio driver") << QByteArray("no-such-driver") << QStringLiteral("Музыка.mid") << defaultTune()
-                                          << QStringLiteral("Нет доступного звукового устройства");
+    QTest::newRow("missing file") << QByteArray("dummy") << u"Музыка.mid"_s << QByteArray()
+                                  << u"Файл музыки «Музыка.mid» не найден."_s;
+    QTest::newRow("WMA") << QByteArray("dummy") << u"Песня.wma"_s << QByteArray::fromHex("3026b2758e66cf11a6d900aa0062ce6c")
+                         << u"формат не поддерживается"_s;
+    QTest::newRow("damaged MIDI") << QByteArray("dummy") << u"Музыка.mid"_s << defaultTune().left(600)
+                                  << u"«Музыка.mid» повреждён"_s;
+    QTest::newRow("not a sound") << QByteArray("dummy") << u"Звук.wav"_s << QByteArray("just some text")
+                                 << u"«Звук.wav» повреждён"_s;
+    QTest::newRow("unknown audio driver") << QByteArray("no-such-driver") << u"Музыка.mid"_s << defaultTune()
+                                          << u"Нет доступного звукового устройства"_s;
 }
 
 void TestStartEffects::musicThatCannotPlayGivesOneErrorBox()
@@ -194,7 +196,7 @@ void TestStartEffects::musicThatCannotPlayGivesOneErrorBox()
     QVERIFY(!MainForm->Timer1->isActive());
     QVERIFY(!MainForm->MediaPlayer1.playing());
     QCOMPARE(MainForm->BirthArray.size(), size_t{2});  // the table is built as usual
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Kalvena"));
+    QCOMPARE(MainForm->windowTitle(), u"Kalvena"_s);
 }
 
 void TestStartEffects::fadeEndingInAFailedSaveLeavesTheWindowOpenOnce()
@@ -216,7 +218,7 @@ void TestStartEffects::fadeEndingInAFailedSaveLeavesTheWindowOpenOnce()
     QVERIFY(!MainForm->Timer1->isActive());
     QVERIFY(MainForm->isVisible());
     QCOMPARE(MainForm->windowOpacity(), 1.0);
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Kalvena"));
+    QCOMPARE(MainForm->windowTitle(), u"Kalvena"_s);
     QVERIFY(QDir().mkpath(dir));
 }
 

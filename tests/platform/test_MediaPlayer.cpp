@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 std::string chunk(const std::string& id, const std::string& body)
@@ -24,7 +26,7 @@ const std::string EndOfTrack("\x00\xFF\x2F\x00", 4);
 
 std::string defaultTune()
 {
-    QFile file(QStringLiteral(KALVENA_ASSETS_DIR "/Музыка.mid"));
+    QFile file(QString::fromUtf8(KALVENA_ASSETS_DIR "/Музыка.mid"));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("the default tune is missing from the assets");
     return file.readAll().toStdString();
@@ -85,7 +87,7 @@ void TestMediaPlayer::everyCutOfTheDefaultTuneIsDamaged()
 
 void TestMediaPlayer::generalMidiSoundFontIsInstalled()
 {
-    QCOMPARE(generalMidiSoundFont(), QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
+    QCOMPARE(generalMidiSoundFont(), u"/usr/share/sounds/sf2/TimGM6mb.sf2"_s);
 }
 
 QTEST_MAIN(TestMediaPlayer)

@@ -212,7 +212,7 @@ bool near(QRgb actual, QColor expected, int tolerance = 24)
 
 QString describe(QRgb c)
 {
-    return QStringLiteral("rgb(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+    return u"rgb(%1, %2, %3)"_s.arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
 }
 
 }

@@ -91,7 +91,7 @@ private slots:
         database.write("0 20 4 0 0 0 0\r\n65535 255 65280 16776960 -16777215\r\n\r\n\r\n");  // no picture to load
         database.close();
 
-        const QString program = QStringLiteral(KALVENA_PROGRAM_DIR "/kalvena");
+        const QString program = QString::fromUtf8(KALVENA_PROGRAM_DIR "/kalvena");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         const auto start = [&](QProcess& process) {
