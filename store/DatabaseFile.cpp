@@ -349,16 +349,21 @@ void RecordLines::more(std::string_view bytes)
     end_ = p_ + bytes.size();
 }
 
-void BaseRead(std::string_view bytes, DataTypeV2& data)
+namespace {
+
+// Element 0 of the record arrays, and room for the records to come.
+void startRecords(DataTypeV2& data, size_t room)
 {
-    RecordLines lines(bytes, data);
-    const size_t expected = lines.expected();
     data.Names.assign(1, std::string());
     data.Dates.assign(1, 0.0);
     data.YearKnown.assign(1, 0);
-    data.Names.reserve(expected + 1);
-    data.Dates.reserve(expected + 1);
-    data.YearKnown.reserve(expected + 1);
+    data.Names.reserve(room);
+    data.Dates.reserve(room);
+    data.YearKnown.reserve(room);
+}
+
+void storeRecords(RecordLines& lines, DataTypeV2& data)
+{
     std::string_view name;
     double date = 0;
     uint8_t yearKnown = 0;
@@ -367,19 +372,16 @@ void BaseRead(std::string_view bytes, DataTypeV2& data)
         data.Dates.push_back(date);
         data.YearKnown.push_back(yearKnown);
     }
-    data.Count = static_cast<int32_t>(lines.read());
 }
 
-void BaseReadInPieces::store(RecordLines& lines)
+}  // namespace
+
+void BaseRead(std::string_view bytes, DataTypeV2& data)
 {
-    std::string_view name;
-    double date = 0;
-    uint8_t yearKnown = 0;
-    while (lines.next(name, date, yearKnown)) {
-        data_.Names.emplace_back(name);
-        data_.Dates.push_back(date);
-        data_.YearKnown.push_back(yearKnown);
-    }
+    RecordLines lines(bytes, data);
+    startRecords(data, lines.expected() + 1);
+    storeRecords(lines, data);
+    data.Count = static_cast<int32_t>(lines.read());
 }
 
 size_t BaseReadInPieces::take(std::string_view bytes, bool atEnd)
@@ -397,7 +399,7 @@ size_t BaseReadInPieces::take(std::string_view bytes, bool atEnd)
             return all;
         }
         lines_->more(bytes);
-        store(*lines_);
+        storeRecords(*lines_, data_);
         data_.Count = static_cast<int32_t>(lines_->read());
         done_ = true;
         return all;
@@ -425,17 +427,12 @@ size_t BaseReadInPieces::take(std::string_view bytes, bool atEnd)
         }
         const size_t stated = data_.Count > 0 ? static_cast<size_t>(data_.Count) : 0;
         const size_t room = std::min(stated, fileSize_ / (DateFieldSize + 2) + 1) + 1;
-        data_.Names.assign(1, std::string());
-        data_.Dates.assign(1, 0.0);
-        data_.YearKnown.assign(1, 0);
-        data_.Names.reserve(room);
-        data_.Dates.reserve(room);
-        data_.YearKnown.reserve(room);
+        startRecords(data_, room);
         data_.Count = 0;
     } else {
         lines_->more(bytes.substr(0, whole));
     }
-    store(*lines_);
+    storeRecords(*lines_, data_);
     data_.Count = static_cast<int32_t>(lines_->read());
     if (atEnd)
         done_ = true;

@@ -60,8 +60,6 @@ public:
     size_t take(std::string_view bytes, bool atEnd) override;
 
 private:
-    void store(RecordLines& lines);
-
     DataTypeV2& data_;
     size_t fileSize_ = 0;
     std::optional<RecordLines> lines_;
