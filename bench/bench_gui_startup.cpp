@@ -6,6 +6,7 @@
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
 #include "reminder/Controls.h"
+#include "reminder/MainDesign.h"
 #include "reminder/MainUnit.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
@@ -115,7 +116,7 @@ void BM_BareWindow(benchmark::State& state)
 {
     for (auto _ : state) {
         auto* window = new QWidget;
-        window->setFixedSize(700, 293);
+        window->setFixedSize(MainDesign::ClientWidth, MainDesign::ClientHeight);
         PaintWatch watch(window);
         window->show();
         waitForPaint(watch);

@@ -7,6 +7,7 @@
 #include "app/Windows.h"
 #include "platform/Desktop.h"
 #include "reminder/Controls.h"
+#include "reminder/MainDesign.h"
 #include "reminder/MainUnit.h"
 
 #include <QApplication>
@@ -20,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Ends the program once the watched widget's first paint is done.
+// The time from the launch to now, when the launch time was given.
 void reportFirstPaint()
 {
     const char* launched = std::getenv("KALVENA_LAUNCHED_NS");
@@ -33,12 +34,10 @@ void reportFirstPaint()
     std::fflush(stdout);
 }
 
+// Ends the program once the watched widget's first paint is done.
 class QuitAfterPaint : public QObject {
 public:
     explicit QuitAfterPaint(QWidget* widget) { widget->installEventFilter(this); }
-
-private:
-    bool painted_ = false;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -50,6 +49,9 @@ protected:
         }
         return false;
     }
+
+private:
+    bool painted_ = false;
 };
 
 }  // namespace
@@ -60,7 +62,7 @@ int main(int argc, char** argv)
     const bool withText = argc > 1 && std::strcmp(argv[1], "--bare-text") == 0;
     if (withText || (argc > 1 && std::strcmp(argv[1], "--bare") == 0)) {
         QWidget window;
-        window.setFixedSize(700, 293);
+        window.setFixedSize(MainDesign::ClientWidth, MainDesign::ClientHeight);
         if (withText)
             (new QLabel(u"Сегодня день рождения"_s, &window))->move(10, 10);
         QuitAfterPaint quit(&window);

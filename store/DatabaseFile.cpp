@@ -302,6 +302,13 @@ bool writerRecord(std::string_view s, std::string_view& name, double& date, uint
     return true;
 }
 
+// A record line the writer makes is at least a blank, the 22 characters of the date and CR LF:
+// never trust the number the file states for more than the bytes can hold.
+size_t recordRoom(size_t stated, size_t bytes)
+{
+    return std::min(stated, bytes / (DateFieldSize + 2) + 1);
+}
+
 }  // namespace
 
 RecordLines::RecordLines(std::string_view bytes, DataTypeV2& data)
@@ -327,9 +334,7 @@ RecordLines::RecordLines(std::string_view bytes, DataTypeV2& data)
 
 size_t RecordLines::expected() const
 {
-    // A record line the writer makes is at least a blank, the 22 characters of the date and
-    // CR LF: never trust the number the file states for more than the bytes can hold.
-    return std::min(stated_ - read_, static_cast<size_t>(end_ - p_) / (DateFieldSize + 2) + 1);
+    return recordRoom(stated_ - read_, static_cast<size_t>(end_ - p_));
 }
 
 bool RecordLines::next(std::string_view& name, double& date, uint8_t& yearKnown)
@@ -386,28 +391,18 @@ void BaseRead(std::string_view bytes, DataTypeV2& data)
 
 size_t BaseReadInPieces::take(std::string_view bytes, bool atEnd)
 {
+    const size_t all = bytes.size();
     if (done_)
-        return bytes.size();
-    // A Ctrl-Z ends the data, wherever it comes.
+        return all;
+    // A Ctrl-Z ends the data, wherever it comes; what follows it is taken unread.
     if (const void* z = std::memchr(bytes.data(), CtrlZ, bytes.size())) {
-        const size_t all = bytes.size();
         bytes = bytes.substr(0, static_cast<size_t>(static_cast<const char*>(z) - bytes.data()));
         atEnd = true;
-        if (!lines_) {
-            BaseRead(bytes, data_);
-            done_ = true;
-            return all;
-        }
-        lines_->more(bytes);
-        storeRecords(*lines_, data_);
-        data_.Count = static_cast<int32_t>(lines_->read());
-        done_ = true;
-        return all;
     }
     if (atEnd && !lines_) {
         BaseRead(bytes, data_);
         done_ = true;
-        return bytes.size();
+        return all;
     }
     // Whole lines only, so that no line is read cut in two.
     size_t whole = bytes.size();
@@ -426,17 +421,14 @@ size_t BaseReadInPieces::take(std::string_view bytes, bool atEnd)
             return 0;
         }
         const size_t stated = data_.Count > 0 ? static_cast<size_t>(data_.Count) : 0;
-        const size_t room = std::min(stated, fileSize_ / (DateFieldSize + 2) + 1) + 1;
-        startRecords(data_, room);
-        data_.Count = 0;
+        startRecords(data_, recordRoom(stated, fileSize_) + 1);
     } else {
         lines_->more(bytes.substr(0, whole));
     }
     storeRecords(*lines_, data_);
     data_.Count = static_cast<int32_t>(lines_->read());
-    if (atEnd)
-        done_ = true;
-    return whole;
+    done_ = atEnd;
+    return atEnd ? all : whole;
 }
 
 namespace {

@@ -125,7 +125,7 @@ FileRead readFileInPieces(const std::string& path, size_t maxSize, size_t pieceS
     FileRead outcome = openRegular(path, maxSize, true, fd, stated);
     if (!outcome.read())
         return outcome;
-    taker.begin(std::min(stated, maxSize));
+    taker.begin(stated);
     std::string buffer(std::max<size_t>(pieceSize, 1), '\0');
     size_t filled = 0;
     size_t total = 0;
