@@ -6,6 +6,8 @@
 #include "database/OKunit.h"
 #include "database/SearchUnit.h"
 #include "database/Setup.h"
+#include "database/StartUp.h"
+#include "platform/Desktop.h"
 #include "platform/HelpViewer.h"
 #include "reminder/MainUnit.h"
 #include "settings/SettingsUnit.h"
@@ -85,9 +87,57 @@ protected:
 
 QPointer<OwnerKeeper> ownerKeeper;
 
+// Makes the other windows once the first window has been painted, so that the user sees the
+// reminder window without waiting for windows he has not asked for yet. A key or a click that
+// comes before then makes them at once, before it reaches any window: the reminder window's
+// commands open the others.
+class OtherWindowsMaker : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Paint:
+            if (const auto* widget = qobject_cast<QWidget*>(watched); !queued_ && widget && widget->window() == MainForm) {
+                // Queued, the making waits until the painted window is on the screen.
+                queued_ = true;
+                QMetaObject::invokeMethod(this, [this] { makeThem(); }, Qt::QueuedConnection);
+            }
+            break;
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            makeThem();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void makeThem()
+    {
+        if (made_)
+            return;
+        made_ = true;
+        qApp->removeEventFilter(this);
+        createOtherWindows();
+        deleteLater();
+    }
+
+    bool queued_ = false;
+    bool made_ = false;
+};
+
+QPointer<OtherWindowsMaker> otherWindowsMaker;
+
 }
 
-void createWindows()
+void createFirstWindow()
 {
     BaseData = {};
     FirstAccess = false;
@@ -96,6 +146,16 @@ void createWindows()
     FromReminder = 0;
 
     new TMainForm;
+    runStartUp();
+
+    if (!ownerKeeper) {
+        ownerKeeper = new OwnerKeeper(qApp);
+        qApp->installEventFilter(ownerKeeper);
+    }
+}
+
+void createOtherWindows()
+{
     new TBaseForm;
     new TAddForm;
     new TAboutForm;
@@ -103,11 +163,21 @@ void createWindows()
     new TOKform;
     new TSearchForm;
     new TConfirmForm;
+}
 
-    if (!ownerKeeper) {
-        ownerKeeper = new OwnerKeeper(qApp);
-        qApp->installEventFilter(ownerKeeper);
-    }
+void createWindows()
+{
+    createFirstWindow();
+    createOtherWindows();
+}
+
+void showFirstWindow()
+{
+    createFirstWindow();
+    centreOnScreen(MainForm);
+    otherWindowsMaker = new OtherWindowsMaker(qApp);
+    qApp->installEventFilter(otherWindowsMaker);
+    MainForm->show();
 }
 
 template <typename Window>
@@ -128,5 +198,6 @@ void destroyWindows()
     destroy(BaseForm);
     destroy(MainForm);
     destroyHelpViewer();
+    delete otherWindowsMaker;
     delete ownerKeeper;
 }

@@ -15,10 +15,7 @@ int main(int argc, char** argv)
     if (!instance.isFirst())
         return 0;
     instance.onSecondStart = [] { bringToFront(MainForm); };
-    createWindows();
-
-    centreOnScreen(MainForm);
-    MainForm->show();
+    showFirstWindow();
     const int code = QApplication::exec();
     destroyWindows();
     return code;

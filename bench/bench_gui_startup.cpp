@@ -1,6 +1,7 @@
-// The start-up as the user waits for it, in one process on the offscreen platform: from
-// createWindows to the first paint of the reminder window done, beside a bare QWidget of the
-// same size shown and painted; then opening the database window and ordering it by name.
+// The start-up as the user waits for it, in one process on the offscreen platform: from the
+// reminder window's creation to its first paint done, beside a bare QWidget of the same size
+// shown and painted; the other windows made after that; then opening the database window and
+// ordering it by name.
 #include "database/Setup.h"
 #include "app/Windows.h"
 #include "platform/Desktop.h"
@@ -56,13 +57,21 @@ void flushDeletes()
     QCoreApplication::processEvents();
 }
 
-// The program's start as main() makes it, up to the first paint of the reminder window done.
-void startProgram()
+// The program's start as main() makes it, up to the first paint of the reminder window done: the
+// reminder window and the start-up; the other windows are made after that paint.
+void showFirstWindow()
 {
-    createWindows();
+    createFirstWindow();
     PaintWatch watch(MainForm->PaintBox1);
+    centreOnScreen(MainForm);
     MainForm->show();
     waitForPaint(watch);
+}
+
+void startProgram()
+{
+    showFirstWindow();
+    createOtherWindows();
 }
 
 void endProgram()
@@ -127,12 +136,27 @@ void BM_BareWindow(benchmark::State& state)
     }
 }
 
-// The program's start: the eight windows, the database file, the picture, the first paint.
+// The program's start: the reminder window, the database file, the picture, the first paint.
 void BM_StartUp(benchmark::State& state)
 {
     DataFolder folder(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        startProgram();
+        showFirstWindow();
+        state.PauseTiming();
+        endProgram();
+        state.ResumeTiming();
+    }
+}
+
+// What follows the first paint: the seven other windows made.
+void BM_OtherWindows(benchmark::State& state)
+{
+    DataFolder folder(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        showFirstWindow();
+        state.ResumeTiming();
+        createOtherWindows();
         state.PauseTiming();
         endProgram();
         state.ResumeTiming();
@@ -185,6 +209,7 @@ void BM_OrderByName(benchmark::State& state)
 
 BENCHMARK(BM_BareWindow)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_StartUp)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_OtherWindows)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_OpenDatabaseWindow)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_OrderByName)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 

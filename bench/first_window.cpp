@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <ctime>
 
 using namespace Qt::StringLiterals;
@@ -34,23 +35,39 @@ void reportFirstPaint()
     std::fflush(stdout);
 }
 
-// Ends the program once the watched widget's first paint is done.
+// Ends the program once the first paint of the watched widget is done. The report is a posted
+// event of high priority: it comes before whatever else the paint set going, such as the program
+// making its other windows.
 class QuitAfterPaint : public QObject {
 public:
-    explicit QuitAfterPaint(QWidget* widget) { widget->installEventFilter(this); }
+    explicit QuitAfterPaint(std::function<bool(QObject*)> watched) : watched_(std::move(watched))
+    {
+        qApp->installEventFilter(this);
+    }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool event(QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !painted_) {
+        if (event->type() != ReportEvent)
+            return QObject::event(event);
+        reportFirstPaint();
+        QCoreApplication::quit();
+        return true;
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted_ && watched_(object)) {
             painted_ = true;
             // The paint handler runs after this filter: the report waits for it.
-            QMetaObject::invokeMethod(qApp, [] { reportFirstPaint(); QCoreApplication::quit(); }, Qt::QueuedConnection);
+            QCoreApplication::postEvent(this, new QEvent(ReportEvent), Qt::HighEventPriority);
         }
         return false;
     }
 
 private:
+    static constexpr QEvent::Type ReportEvent = QEvent::User;
+    std::function<bool(QObject*)> watched_;
     bool painted_ = false;
 };
 
@@ -65,16 +82,14 @@ int main(int argc, char** argv)
         window.setFixedSize(MainDesign::ClientWidth, MainDesign::ClientHeight);
         if (withText)
             (new QLabel(u"Сегодня день рождения"_s, &window))->move(10, 10);
-        QuitAfterPaint quit(&window);
+        QuitAfterPaint quit([&window](QObject* object) { return object == &window; });
         window.show();
         return QApplication::exec();
     }
 
     setupApplication();
-    createWindows();
-    centreOnScreen(MainForm);
-    QuitAfterPaint quit(MainForm->PaintBox1);
-    MainForm->show();
+    QuitAfterPaint quit([](QObject* object) { return MainForm && object == MainForm->PaintBox1; });
+    showFirstWindow();
     const int code = QApplication::exec();
     destroyWindows();
     return code;

@@ -7,7 +7,6 @@
 #include "database/DatabaseDesign.h"
 #include "database/RecordTableModel.h"
 #include "database/SearchUnit.h"
-#include "database/StartUp.h"
 #include "platform/Design.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
@@ -69,7 +68,8 @@ TBaseForm::TBaseForm(QWidget* parent)
     setFixedSize(size());
     centreOnScreen(this);
 
-    startUp();
+    // The records were read at start, before this window was made; the grid shows them all.
+    setRowCount(BaseData.Count + 1);
 }
 
 void TBaseForm::buildGrid()
@@ -163,11 +163,6 @@ void TBaseForm::buildMenus()
     PopupMenu1->addAction(N1);
     PopupMenu1->addAction(N3);
     PopupMenu1->addAction(N2);
-}
-
-void TBaseForm::startUp()
-{
-    runStartUp(*this);
 }
 
 void TBaseForm::CellsWrite()

@@ -74,7 +74,6 @@ protected:
 private:
     void buildMenus();
     void buildGrid();
-    void startUp();
     void StringGrid1MouseDown(Qt::MouseButton button, int row, bool onHeader);
     void StringGrid1DblClick(bool onHeader);
     void showContextMenu(const QPoint& globalPos);

@@ -1,6 +1,5 @@
 #include "database/StartUp.h"
 
-#include "database/Setup.h"
 #include "platform/ErrorBox.h"
 #include "reminder/MainUnit.h"
 #include "settings/SettingsUnit.h"
@@ -11,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-void runStartUp(TBaseForm& form)
+void runStartUp()
 {
     StartDir = QDir::currentPath().toStdString();
     FirstAccess = true;
@@ -24,13 +23,10 @@ void runStartUp(TBaseForm& form)
         FirstAccess = false;
     if (loaded.read()) {
         MainForm->applyWindowColor(BaseData.Colors[5]);
-        if (BaseData.Count > 0)
-            form.setRowCount(BaseData.Count + 1);
     } else if (DatabaseUnreadable) {
         // The user's file stays as it is; this run goes on with the defaults.
         showErrorBox(QString::fromStdString(loaded.result.message) + u". "_s + QString::fromUtf8(UnreadableDatabaseNote));
     }
-    form.CellsWrite();
 
     switch (BaseData.PanelStyle) {
     case 1: TSettingsForm::RadioButton1Click(); break;

@@ -1,11 +1,10 @@
 #pragma once
 
-class TBaseForm;
-
-// The start-up sequence that the database window's creation runs: the defaults and the database
-// file over them, the grid, then the panel style, the background picture and the hint of the
-// reminder window.
-void runStartUp(TBaseForm& form);
+// The start-up sequence, run once the reminder window is made and before it is first shown: the
+// defaults and the database file over them, then the window colour, the panel style, the
+// background picture and the hint of the reminder window. The database window, made later, shows
+// the records it read.
+void runStartUp();
 
 // What the user is told at start when the database file exists but cannot be read.
 inline constexpr char UnreadableDatabaseNote[] =

@@ -1,5 +1,6 @@
 #include "tests/gui/Fixture.h"
 
+#include "database/ConfirmUnit.h"
 #include "database/Setup.h"
 #include "app/Windows.h"
 #include "platform/Desktop.h"
@@ -37,10 +38,12 @@ ProgramRun::ProgramRun(std::optional<std::string> databaseBytes, double now,
     setErrorBoxHandler([this](const QString& text) { errors << text; });
     setBeepHandler([this] { ++beeps; });
 
-    createWindows();
-    MainForm->show();
+    showFirstWindow();
     if (!QTest::qWaitForWindowExposed(MainForm))
         qFatal("the reminder window was never exposed");
+    // The other windows follow the first paint; the last one made is the delete confirmation.
+    if (!QTest::qWaitFor([] { return ConfirmForm != nullptr; }))
+        qFatal("the other windows were never made");
 }
 
 ProgramRun::~ProgramRun()

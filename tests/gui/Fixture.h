@@ -23,9 +23,10 @@ inline constexpr double TestNow = 45731.0 + 10.0 / 24.0;
 // databaseBytes (Windows-1251 bytes, as the file stands on disk; nullopt writes no database file)
 // and each of extraFiles (name in the folder -> bytes), then lets prepareFolder make whatever else
 // the folder needs (a folder or FIFO in the database's place, say). It makes that folder the current
-// directory, sets up the application as main() does, pins the clock to now, replaces the error box and the beep with recorders, creates
-// the eight windows (so the start-up sequence reads the file) and shows the reminder window,
-// waiting until it is exposed.
+// directory, sets up the application as main() does, pins the clock to now, replaces the error box
+// and the beep with recorders, shows the reminder window as main() does (its start-up reads the
+// file) and waits until it is exposed and the other seven windows, made after its first paint,
+// exist.
 //
 // The destructor destroys the windows, returns to the previous current directory and restores the
 // clock, the error box and the beep. One ProgramRun at a time.

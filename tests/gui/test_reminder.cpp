@@ -1,10 +1,15 @@
 // The reminder window as a user meets it: start-up, side panels, scrolling, row clicks, hints, exit.
 #include "Fixture.h"
-
+#include "app/Windows.h"
+#include "database/AboutUnit.h"
 #include "database/Add.h"
+#include "database/ConfirmUnit.h"
+#include "database/OKunit.h"
+#include "database/SearchUnit.h"
 #include "database/Setup.h"
 #include "reminder/Controls.h"
 #include "reminder/MainUnit.h"
+#include "settings/SettingsUnit.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
 #include "store/Clock.h"
@@ -94,6 +99,8 @@ private slots:
     void startsWithDefaultsWhenThereIsNoDatabase();
     void reportsAMissingPictureAndSkipsTheStartHint();
     void emptyDatabaseFileSetsTheStartHint();
+    void otherWindowsFollowTheFirstPaintAndShowTheRecordsReadAtStart();
+    void aKeyPressedBeforeTheOtherWindowsExistOpensTheDatabaseWindow();
     void panelStyleDecidesTheSidePanel_data();
     void panelStyleDecidesTheSidePanel();
     void backgroundPlacementFollowsTheMode_data();
@@ -144,6 +151,36 @@ void TestReminder::emptyDatabaseFileSetsTheStartHint()
     ProgramRun run(database({}), serial(2025, 3, 15), withBackground());
     QVERIFY(!FirstAccess);
     QCOMPARE(MainForm->Hint, StartHint);
+}
+
+void TestReminder::otherWindowsFollowTheFirstPaintAndShowTheRecordsReadAtStart()
+{
+    ProgramRun run(database(tenPeople()), serial(2025, 3, 15), withBackground());
+    destroyWindows();
+
+    showFirstWindow();
+    QVERIFY(MainForm);
+    QVERIFY(!BaseForm && !AddForm && !AboutForm && !SettingsForm && !OKform && !SearchForm && !ConfirmForm);
+    QTRY_VERIFY(ConfirmForm);
+    QVERIFY(BaseForm && AddForm && AboutForm && SettingsForm && OKform && SearchForm);
+    QCOMPARE(BaseForm->rowCount(), 11);
+    const QAbstractItemModel* grid = BaseForm->StringGrid1->model();
+    QCOMPARE(grid->index(0, 0).data().toString(), u"Person1"_s);
+    QCOMPARE(grid->index(9, 0).data().toString(), u"Person10"_s);
+}
+
+void TestReminder::aKeyPressedBeforeTheOtherWindowsExistOpensTheDatabaseWindow()
+{
+    ProgramRun run(database(tenPeople()), serial(2025, 3, 15), withBackground());
+    destroyWindows();
+
+    showFirstWindow();
+    QVERIFY(!BaseForm);
+    QTest::keyClick(MainForm, Qt::Key_Return);
+    QVERIFY(BaseForm);
+    QVERIFY(BaseForm->isVisible());
+    QVERIFY(!MainForm->isEnabled());
+    QCOMPARE(BaseForm->rowCount(), 11);
 }
 
 void TestReminder::panelStyleDecidesTheSidePanel_data()
