@@ -1,6 +1,7 @@
 #include "platform/Artwork.h"
 
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -17,6 +18,40 @@ struct ArtworkFile
     const char16_t* file;
     int width;
     int height;
+};
+
+const std::map<QString, ArtworkFile>& artworkFiles();
+
+class ArtworkIconEngine : public QIconEngine {
+public:
+    explicit ArtworkIconEngine(QString controlName) : name_(std::move(controlName)) {}
+
+    QIconEngine* clone() const override { return new ArtworkIconEngine(*this); }
+    QString key() const override { return u"KalvenaArtwork"_s; }
+    bool isNull() override { return artworkSize(name_).isEmpty(); }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        return artworkSize(name_).scaled(size, Qt::KeepAspectRatio).boundedTo(artworkSize(name_));
+    }
+    QPixmap pixmap(const QSize&, QIcon::Mode, QIcon::State) override { return picture(); }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->drawPixmap(rect, picture());
+    }
+
+private:
+    const QPixmap& picture()
+    {
+        if (!drawn_) {
+            picture_ = artwork(name_);
+            drawn_ = true;
+        }
+        return picture_;
+    }
+
+    QString name_;
+    QPixmap picture_;
+    bool drawn_ = false;
 };
 
 const std::map<QString, ArtworkFile>& artworkFiles()
@@ -69,4 +104,16 @@ QPixmap artwork(const QString& controlName)
     }
     image.setDevicePixelRatio(ratio);
     return QPixmap::fromImage(std::move(image));
+}
+
+QSize artworkSize(const QString& controlName)
+{
+    const auto& files = artworkFiles();
+    const auto found = files.find(controlName);
+    return found == files.end() ? QSize() : QSize(found->second.width, found->second.height);
+}
+
+QIcon artworkIcon(const QString& controlName)
+{
+    return QIcon(new ArtworkIconEngine(controlName));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 
 // The program's own picture for a control, by the control's object name ("SpeedButton1" to
@@ -9,3 +11,11 @@
 // screen's device pixel ratio, so its size in window pixels is deviceIndependentSize(). Any other
 // name gives a null pixmap.
 QPixmap artwork(const QString& controlName);
+
+// The size the window gives the control's picture, in window pixels; empty for any other name.
+QSize artworkSize(const QString& controlName);
+
+// The same picture as an icon that draws it only when it is first painted or asked for, and then
+// keeps it: a control that stays hidden, or lies outside its window, costs nothing at start. The
+// picture is the same in every mode, so a disabled control does not turn grey.
+QIcon artworkIcon(const QString& controlName);

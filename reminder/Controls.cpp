@@ -94,12 +94,12 @@ bool TPaintBox::event(QEvent* event)
     return TControl::event(event);
 }
 
-TImage::TImage(QWidget* parent, const QPixmap& pixmap) : TControl(parent), pixmap_(pixmap) {}
+TImage::TImage(QWidget* parent, const QIcon& picture) : TControl(parent), picture_(picture) {}
 
 void TImage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawPixmap(rect(), pixmap_);
+    painter.drawPixmap(rect(), picture_.pixmap(size()));
 }
 
 TShape::TShape(QWidget* parent, bool circle) : TControl(parent), circle_(circle) {}
@@ -127,4 +127,15 @@ void TShape::paintEvent(QPaintEvent*)
 TLabel::TLabel(QWidget* parent, const QString& text) : ControlEvents<QLabel>(text, parent)
 {
     setAutoFillBackground(true);
+}
+
+void TLabel::showEvent(QShowEvent* event)
+{
+    if (widenToText_) {
+        widenToText_ = false;
+        const int needed = fontMetrics().horizontalAdvance(text()) + 2;
+        if (needed > width())
+            setGeometry(geometry().center().x() - needed / 2, y(), needed, height());
+    }
+    ControlEvents<QLabel>::showEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -87,13 +88,13 @@ protected:
 class TImage : public TControl {
     Q_OBJECT
 public:
-    TImage(QWidget* parent, const QPixmap& pixmap);
+    TImage(QWidget* parent, const QIcon& picture);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap pixmap_;
+    QIcon picture_;
 };
 
 // A filled ellipse, or a circle of the smaller side centred in its box.
@@ -118,4 +119,15 @@ class TLabel : public ControlEvents<QLabel> {
     Q_OBJECT
 public:
     TLabel(QWidget* parent, const QString& text);
+
+    // The substitute font may run wider than the designed one: when the label is first shown, it
+    // widens about its own centre as far as its text needs. Measuring waits until then, since a
+    // font's first measure loads it.
+    void widenToTextWhenShown() { widenToText_ = true; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool widenToText_ = false;
 };

@@ -77,13 +77,9 @@ QPushButton* makeSpeedButton(QWidget* parent, const QString& name, const QRect& 
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
-    const QPixmap picture = artwork(name);
     // The window is disabled while the database window is open; its pictures must not turn grey.
-    QIcon icon;
-    icon.addPixmap(picture, QIcon::Normal);
-    icon.addPixmap(picture, QIcon::Disabled);
-    button->setIcon(icon);
-    button->setIconSize(picture.deviceIndependentSize().toSize());
+    button->setIcon(artworkIcon(name));
+    button->setIconSize(artworkSize(name));
     button->setStyleSheet(u"QPushButton { border: none; background: transparent; }"_s);
     setHint(button, hint);
     button->hide();
@@ -176,7 +172,7 @@ void TMainForm::buildArrows()
     };
     for (const DesignedControl<TImage>& a : arrows) {
         const QString name = QString::fromUtf16(a.name);
-        auto* image = new TImage(this, artwork(name));
+        auto* image = new TImage(this, artworkIcon(name));
         image->setObjectName(name);
         image->setGeometry(a.geometry);
         setHint(image, QString::fromUtf16(a.hint));
@@ -236,11 +232,8 @@ void TMainForm::buildSidePanel()
         label->setObjectName(QString::fromUtf16(b.labelName));
         label->setGeometry(b.labelGeometry);
         label->setFont(b.font);
-        // The substitute font runs wider than the designed one: widen the caption about its own centre.
         label->setAlignment(Qt::AlignCenter);
-        const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 2;
-        if (needed > label->width())
-            label->setGeometry(label->geometry().center().x() - needed / 2, label->y(), needed, label->height());
+        label->widenToTextWhenShown();
         const QString hint = QString::fromUtf16(b.hint);
         setHint(shape, hint);
         setHint(label, hint);

@@ -119,6 +119,7 @@ private slots:
         const QPixmap pixmap = artwork(name);
         QVERIFY(!pixmap.isNull());
         QCOMPARE(pixmap.deviceIndependentSize().toSize(), size);
+        QCOMPARE(artworkSize(name), size);
 
         const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
         const int right = image.width() - 1, bottom = image.height() - 1;
@@ -133,6 +134,21 @@ private slots:
             QVERIFY2(look.bottomShare > 0.55, qPrintable(QString::number(look.bottomShare)));
         if (pointing == Pointing::Down)
             QVERIFY2(look.bottomShare < 0.45, qPrintable(QString::number(look.bottomShare)));
+    }
+
+    void iconShouldShowThePictureUngreyedInEveryMode_data() { shouldDrawEveryControlAtItsSizeOnATransparentGround_data(); }
+
+    void iconShouldShowThePictureUngreyedInEveryMode()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+
+        const QIcon icon = artworkIcon(name);
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.actualSize(size), size);
+        const QImage picture = artwork(name).toImage();
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected})
+            QVERIFY2(icon.pixmap(size, mode).toImage() == picture, qPrintable(u"mode %1"_s.arg(mode)));
     }
 
     void shouldLightUpTheHoverPictures_data()
@@ -162,8 +178,11 @@ private slots:
 
     void shouldGiveNothingForOtherNames()
     {
-        for (const QString& name : {u"Image3"_s, u"image1"_s, u"Image14"_s, QString()})
+        for (const QString& name : {u"Image3"_s, u"image1"_s, u"Image14"_s, QString()}) {
             QVERIFY2(artwork(name).isNull(), qPrintable(name));
+            QVERIFY2(artworkSize(name).isEmpty(), qPrintable(name));
+            QVERIFY2(artworkIcon(name).isNull(), qPrintable(name));
+        }
     }
 };
 
