@@ -10,13 +10,69 @@
 #include <SDL_mixer.h>
 
 #include <cstdint>
+#include <dlfcn.h>
+#include <optional>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
+
+// SDL2_mixer, with SDL2 beneath it, is loaded by the first open() that needs the sound device.
+// Linked in, it and the codecs behind it (FluidSynth, the sound servers' clients: some forty
+// libraries) would be loaded at every start, music or not, and hold up the first window.
+struct SoundLibrary {
+    decltype(&SDL_SetHint) setHint = nullptr;
+    decltype(&SDL_SetHintWithPriority) setHintWithPriority = nullptr;
+    decltype(&SDL_InitSubSystem) initSubSystem = nullptr;
+    decltype(&SDL_QuitSubSystem) quitSubSystem = nullptr;
+    decltype(&Mix_OpenAudio) openAudio = nullptr;
+    decltype(&Mix_CloseAudio) closeAudio = nullptr;
+    decltype(&Mix_Quit) quit = nullptr;
+    decltype(&Mix_SetSoundFonts) setSoundFonts = nullptr;
+    decltype(&Mix_LoadMUS) loadMusic = nullptr;
+    decltype(&Mix_FreeMusic) freeMusic = nullptr;
+    decltype(&Mix_PlayMusic) playMusic = nullptr;
+    decltype(&Mix_HaltMusic) haltMusic = nullptr;
+    decltype(&Mix_PlayingMusic) playingMusic = nullptr;
+};
 
 namespace {
 
 // A MIDI file larger than this is no start-up tune; it is refused before it is read whole.
 constexpr qint64 MaxMidiBytes = 16 * 1024 * 1024;
+
+// The library's functions, or nullptr when it cannot be loaded; loaded once, never unloaded.
+const SoundLibrary* soundLibrary()
+{
+    static const std::optional<SoundLibrary> loaded = []() -> std::optional<SoundLibrary> {
+        // By its fixed name, through the system's library path: SDL2 comes with it.
+        void* handle = dlopen(KALVENA_SDL_MIXER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return std::nullopt;
+        SoundLibrary f;
+        bool complete = true;
+        const auto take = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            complete = complete && function;
+        };
+        take(f.setHint, "SDL_SetHint");
+        take(f.setHintWithPriority, "SDL_SetHintWithPriority");
+        take(f.initSubSystem, "SDL_InitSubSystem");
+        take(f.quitSubSystem, "SDL_QuitSubSystem");
+        take(f.openAudio, "Mix_OpenAudio");
+        take(f.closeAudio, "Mix_CloseAudio");
+        take(f.quit, "Mix_Quit");
+        take(f.setSoundFonts, "Mix_SetSoundFonts");
+        take(f.loadMusic, "Mix_LoadMUS");
+        take(f.freeMusic, "Mix_FreeMusic");
+        take(f.playMusic, "Mix_PlayMusic");
+        take(f.haltMusic, "Mix_HaltMusic");
+        take(f.playingMusic, "Mix_PlayingMusic");
+        if (!complete)
+            return std::nullopt;
+        return f;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
 
 QString shownName(const QString& path)
 {
@@ -187,30 +243,33 @@ Result MediaPlayer::open()
     }
     file.close();
 
+    sound_ = soundLibrary();
+    if (!sound_)
+        return failedWith(u"Не удалось загрузить звуковую библиотеку SDL2_mixer: музыку «%1» воспроизвести нельзя"_s.arg(shown));
     if (!deviceTried_) {
         deviceTried_ = true;
         // The program's own signal handling stays Qt's.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) == 0)
+        sound_->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (sound_->initSubSystem(SDL_INIT_AUDIO) == 0) {
+            if (sound_->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) == 0)
                 deviceOpen_ = true;
             else
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+                sound_->quitSubSystem(SDL_INIT_AUDIO);
         }
     }
     if (!deviceOpen_)
         return failedWith(u"Нет доступного звукового устройства: музыку «%1» воспроизвести нельзя"_s.arg(shown));
 
     if (music_) {
-        Mix_FreeMusic(music_);
+        sound_->freeMusic(music_);
         music_ = nullptr;
     }
     if (midi) {
         // The sound font named here, never one that the environment would slip in.
-        SDL_SetHintWithPriority("SDL_FORCE_SOUNDFONTS", "0", SDL_HINT_OVERRIDE);
-        Mix_SetSoundFonts(soundFont.toLocal8Bit().constData());
+        sound_->setHintWithPriority("SDL_FORCE_SOUNDFONTS", "0", SDL_HINT_OVERRIDE);
+        sound_->setSoundFonts(soundFont.toLocal8Bit().constData());
     }
-    music_ = Mix_LoadMUS(QFile::encodeName(FileName).constData());
+    music_ = sound_->loadMusic(QFile::encodeName(FileName).constData());
     if (!music_)
         return failedWith(u"Файл «%1» повреждён или этот звуковой формат не поддерживается"_s.arg(shown));
     return Result::success();
@@ -218,30 +277,30 @@ Result MediaPlayer::open()
 
 bool MediaPlayer::play()
 {
-    return music_ && Mix_PlayMusic(music_, 0) == 0;
+    return music_ && sound_->playMusic(music_, 0) == 0;
 }
 
 void MediaPlayer::stop()
 {
     if (deviceOpen_)
-        Mix_HaltMusic();
+        sound_->haltMusic();
 }
 
 bool MediaPlayer::playing() const
 {
-    return deviceOpen_ && Mix_PlayingMusic() != 0;
+    return deviceOpen_ && sound_->playingMusic() != 0;
 }
 
 void MediaPlayer::close()
 {
     if (music_) {
-        Mix_FreeMusic(music_);
+        sound_->freeMusic(music_);
         music_ = nullptr;
     }
     if (deviceOpen_) {
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sound_->closeAudio();
+        sound_->quit();
+        sound_->quitSubSystem(SDL_INIT_AUDIO);
         deviceOpen_ = false;
     }
 }

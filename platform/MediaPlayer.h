@@ -8,6 +8,9 @@
 // SDL2_mixer's music object, as its header declares it.
 typedef struct _Mix_Music Mix_Music;
 
+// The functions of SDL2_mixer, loaded on first need.
+struct SoundLibrary;
+
 // The start-up music player over SDL2_mixer: open a sound file, play it once in the background,
 // stop it, close. WAV, MP3, OGG and FLAC play through SDL2_mixer itself; MIDI through FluidSynth
 // with the General MIDI sound font of timgm6mb-soundfont.
@@ -38,6 +41,7 @@ public:
     bool playing() const;
 
 private:
+    const SoundLibrary* sound_ = nullptr;
     Mix_Music* music_ = nullptr;
     bool deviceTried_ = false;
     bool deviceOpen_ = false;
