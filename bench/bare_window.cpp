@@ -1,0 +1,26 @@
+// The baseline of bench/first-window.sh: a program of Qt Widgets alone that shows a bare QWidget of
+// the reminder window's size and ends after its first paint. With --text, the window holds one line
+// of text, which costs the fonts' start every window with text pays. When KALVENA_LAUNCHED_NS holds
+// the launch time (CLOCK_REALTIME nanoseconds), the time from the launch to the first paint is
+// written to standard output, in milliseconds.
+#include "FirstPaint.h"
+#include "reminder/MainDesign.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setFixedSize(MainDesign::ClientWidth, MainDesign::ClientHeight);
+    if (argc > 1 && std::strcmp(argv[1], "--text") == 0)
+        (new QLabel(u"Сегодня день рождения"_s, &window))->move(10, 10);
+    QuitAfterPaint quit([&window](QObject* object) { return object == &window; });
+    window.show();
+    return QApplication::exec();
+}
