@@ -15,9 +15,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+
+#include <thread>
 
 namespace {
 
@@ -87,6 +90,22 @@ protected:
 
 QPointer<OwnerKeeper> ownerKeeper;
 
+// Reads the font database on the other core while the first window is made: fontconfig's start is
+// the largest share of a first paint with text. The database may be used from any thread.
+std::thread fontReader;
+
+void startReadingFonts()
+{
+    if (!fontReader.joinable())
+        fontReader = std::thread([] { QFontDatabase::families(); });
+}
+
+void finishReadingFonts()
+{
+    if (fontReader.joinable())
+        fontReader.join();
+}
+
 // Makes the other windows once the first window has been painted, so that the user sees the
 // reminder window without waiting for windows he has not asked for yet. A key or a click that
 // comes before then makes them at once, before it reaches any window: the reminder window's
@@ -125,6 +144,7 @@ private:
             return;
         made_ = true;
         qApp->removeEventFilter(this);
+        finishReadingFonts();
         createOtherWindows();
         deleteLater();
     }
@@ -134,7 +154,6 @@ private:
 };
 
 QPointer<OtherWindowsMaker> otherWindowsMaker;
-
 }
 
 void createFirstWindow()
@@ -173,6 +192,7 @@ void createWindows()
 
 void showFirstWindow()
 {
+    startReadingFonts();
     createFirstWindow();
     centreOnScreen(MainForm);
     otherWindowsMaker = new OtherWindowsMaker(qApp);
@@ -199,5 +219,6 @@ void destroyWindows()
     destroy(MainForm);
     destroyHelpViewer();
     delete otherWindowsMaker;
+    finishReadingFonts();
     delete ownerKeeper;
 }
