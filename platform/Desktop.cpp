@@ -11,6 +11,13 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The sizes of the windows' icon, drawn while building from the program's SVG icon.
+constexpr int WindowIconSizes[] = {16, 24, 32, 48, 64, 128};
+
+}  // namespace
+
 void installFontSubstitutions()
 {
     QFont::insertSubstitution(u"Times New Roman"_s, u"Liberation Serif"_s);
@@ -56,7 +63,10 @@ void setupApplication()
     installRussianTexts();
     // The desktop matches the windows to the menu entry kalvena.desktop and shows its icon.
     QGuiApplication::setDesktopFileName(u"kalvena"_s);
-    QApplication::setWindowIcon(QIcon(u":/icon/kalvena.svg"_s));
+    QIcon icon;
+    for (const int size : WindowIconSizes)
+        icon.addFile(u":/window-icon/%1.png"_s.arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     installFontSubstitutions();
     ignoreFileSizeSignal();
 }

@@ -168,6 +168,21 @@ private slots:
         QTRY_COMPARE(TitleBar::of(MainForm), u"Kalvena (до закрытия осталось: 2)"_s);
     }
 
+    // Every window carries the program's icon, drawn for each size a desktop asks of a window.
+    void windowsCarryTheProgramsIconAtEveryWindowSize()
+    {
+        ProgramRun run(databaseBytes(testData(ThreeRecords)));
+        for (QWidget* window : {static_cast<QWidget*>(MainForm), static_cast<QWidget*>(BaseForm)}) {
+            const QIcon icon = window->windowIcon();
+            QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}}));
+            const QImage picture = icon.pixmap(32).toImage();
+            QCOMPARE(picture.size(), QSize(32, 32));
+            // Drawn, not blank: the corner is clear and the middle is not.
+            QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
+            QVERIFY(qAlpha(picture.pixel(16, 16)) > 0);
+        }
+    }
+
     // The file dialog of the import, the context menu of a text field, the buttons of a message box
     // and the colour chooser are Qt's; they speak Russian whatever the machine's language.
     void qtsOwnTextsAreRussian()
