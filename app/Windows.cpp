@@ -154,6 +154,7 @@ private:
 };
 
 QPointer<OtherWindowsMaker> otherWindowsMaker;
+
 }
 
 void createFirstWindow()

@@ -20,8 +20,7 @@ struct ArtworkFile
     int height;
 };
 
-const std::map<QString, ArtworkFile>& artworkFiles();
-
+// An icon of one control's picture, drawn at its first use and kept; the same in every mode.
 class ArtworkIconEngine : public QIconEngine {
 public:
     explicit ArtworkIconEngine(QString controlName) : name_(std::move(controlName)) {}
