@@ -4,11 +4,19 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +25,17 @@ namespace {
 // How long a later start keeps trying to reach the first copy, which may be between taking the
 // lock and listening.
 constexpr int HandOverMs = 3000;
+
+// The address of the local socket at path; none when the path is too long for one.
+std::optional<sockaddr_un> socketAddress(const QByteArray& path)
+{
+    sockaddr_un address {};
+    if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof address.sun_path)
+        return std::nullopt;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    return address;
+}
 
 }  // namespace
 
@@ -55,22 +74,44 @@ SingleInstance::SingleInstance(const QString& folder) : lock_(lockFilePath(folde
         qWarning("Kalvena уже запущена в папке %s, но не отвечает", qPrintable(QDir::toNativeSeparators(folder)));
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (listener_ < 0)
+        return;
+    ::close(listener_);
+    ::unlink(socketPath_.constData());
+}
 
 void SingleInstance::listen(const QString& name)
 {
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    // We hold the lock, so a socket of that name can only be left from a copy that crashed.
-    QLocalServer::removeServer(name);
-    if (!server_->listen(name)) {
-        qWarning("Kalvena: %s", qPrintable(server_->errorString()));
+    const QByteArray path = QFile::encodeName(name);
+    const std::optional<sockaddr_un> address = socketAddress(path);
+    if (!address) {
+        qWarning("Kalvena: слишком длинное имя сокета %s", path.constData());
         return;
     }
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            socket->disconnectFromServer();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener < 0) {
+        qWarning("Kalvena: %s", std::strerror(errno));
+        return;
+    }
+    // We hold the lock, so a socket of that name can only be left from a copy that crashed.
+    ::unlink(path.constData());
+    // Only the user may connect; the runtime folder it lies in is the user's alone as well.
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0
+        || ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(listener, SOMAXCONN) != 0) {
+        qWarning("Kalvena: %s: %s", path.constData(), std::strerror(errno));
+        ::close(listener);
+        return;
+    }
+    listener_ = listener;
+    socketPath_ = path;
+    // Each connection is a later start asking this copy to the front; it says nothing more.
+    notifier_ = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] {
+        int peer;
+        while ((peer = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0) {
+            ::close(peer);
             if (onSecondStart)
                 onSecondStart();
         }
@@ -79,14 +120,18 @@ void SingleInstance::listen(const QString& name)
 
 bool SingleInstance::handOver(const QString& name)
 {
+    const std::optional<sockaddr_un> address = socketAddress(QFile::encodeName(name));
+    if (!address)
+        return false;
     const QDeadlineTimer deadline(HandOverMs);
     while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(name);
-        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-            socket.disconnectFromServer();
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (socket < 0)
+            return false;
+        const bool connected = ::connect(socket, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
+        ::close(socket);
+        if (connected)
             return true;
-        }
         QThread::msleep(50);
     }
     return false;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <functional>
 
-class QLocalServer;
+class QSocketNotifier;
 class QWidget;
 
 // One running copy of the program per data folder: two copies would each save their own records
@@ -36,7 +37,9 @@ private:
     bool handOver(const QString& name);
 
     QLockFile lock_;
-    QLocalServer* server_ = nullptr;
+    int listener_ = -1;
+    QByteArray socketPath_;
+    QSocketNotifier* notifier_ = nullptr;
     bool first_ = true;
 };
 

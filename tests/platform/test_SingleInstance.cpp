@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -57,6 +58,22 @@ private slots:
         SingleInstance elsewhere(other.path());
         QVERIFY(elsewhere.isFirst());
         QCOMPARE(calls, 2);
+    }
+
+    // Only the user can reach the running copy, and its socket goes with it.
+    void theSocketIsTheUsersAloneAndGoesAtTheEnd()
+    {
+        QTemporaryDir folder;
+        const QString socket = SingleInstance::serverName(folder.path());
+        {
+            SingleInstance first(folder.path());
+            QVERIFY(first.isFirst());
+            QCOMPARE(QFileInfo(socket).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                     QFile::Permissions());
+        }
+        QVERIFY(!QFileInfo::exists(socket));
+        SingleInstance next(folder.path());
+        QVERIFY(next.isFirst());
     }
 
     void aLockLeftByACrashIsTakenOver()
