@@ -138,6 +138,8 @@ private slots:
         QCOMPARE(third.state(), QProcess::Running);
         third.kill();
         third.waitForFinished(20000);
+        // A killed copy leaves its socket behind; the test takes it away.
+        QFile::remove(SingleInstance::serverName(folder.path()));
     }
 };
 
