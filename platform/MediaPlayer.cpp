@@ -12,27 +12,48 @@
 #include <cstdint>
 #include <dlfcn.h>
 #include <optional>
-#include <type_traits>
 
 using namespace Qt::StringLiterals;
 
 // SDL2_mixer, with SDL2 beneath it, is loaded by the first open() that needs the sound device.
 // Linked in, it and the codecs behind it (FluidSynth, the sound servers' clients: some forty
 // libraries) would be loaded at every start, music or not, and hold up the first window.
-struct SoundLibrary {
-    decltype(&SDL_SetHint) setHint = nullptr;
-    decltype(&SDL_SetHintWithPriority) setHintWithPriority = nullptr;
-    decltype(&SDL_InitSubSystem) initSubSystem = nullptr;
-    decltype(&SDL_QuitSubSystem) quitSubSystem = nullptr;
-    decltype(&Mix_OpenAudio) openAudio = nullptr;
-    decltype(&Mix_CloseAudio) closeAudio = nullptr;
-    decltype(&Mix_Quit) quit = nullptr;
-    decltype(&Mix_SetSoundFonts) setSoundFonts = nullptr;
-    decltype(&Mix_LoadMUS) loadMusic = nullptr;
-    decltype(&Mix_FreeMusic) freeMusic = nullptr;
-    decltype(&Mix_PlayMusic) playMusic = nullptr;
-    decltype(&Mix_HaltMusic) haltMusic = nullptr;
-    decltype(&Mix_PlayingMusic) playingMusic = nullptr;
+class SoundLibrary {
+public:
+    explicit SoundLibrary(void* handle) : handle_(handle) {}
+
+    // Whether every function below was found.
+    bool complete() const { return complete_; }
+
+private:
+    template <typename Function>
+    Function take(const char* name)
+    {
+        const auto function = reinterpret_cast<Function>(dlsym(handle_, name));
+        complete_ = complete_ && function;
+        return function;
+    }
+
+    void* handle_;
+    bool complete_ = true;
+
+public:
+    // Each one taken from the library by its own name, in the order they are declared.
+#define KALVENA_SOUND_FUNCTION(member, function) decltype(&function) member = take<decltype(&function)>(#function)
+    KALVENA_SOUND_FUNCTION(setHint, SDL_SetHint);
+    KALVENA_SOUND_FUNCTION(setHintWithPriority, SDL_SetHintWithPriority);
+    KALVENA_SOUND_FUNCTION(initSubSystem, SDL_InitSubSystem);
+    KALVENA_SOUND_FUNCTION(quitSubSystem, SDL_QuitSubSystem);
+    KALVENA_SOUND_FUNCTION(openAudio, Mix_OpenAudio);
+    KALVENA_SOUND_FUNCTION(closeAudio, Mix_CloseAudio);
+    KALVENA_SOUND_FUNCTION(quit, Mix_Quit);
+    KALVENA_SOUND_FUNCTION(setSoundFonts, Mix_SetSoundFonts);
+    KALVENA_SOUND_FUNCTION(loadMusic, Mix_LoadMUS);
+    KALVENA_SOUND_FUNCTION(freeMusic, Mix_FreeMusic);
+    KALVENA_SOUND_FUNCTION(playMusic, Mix_PlayMusic);
+    KALVENA_SOUND_FUNCTION(haltMusic, Mix_HaltMusic);
+    KALVENA_SOUND_FUNCTION(playingMusic, Mix_PlayingMusic);
+#undef KALVENA_SOUND_FUNCTION
 };
 
 namespace {
@@ -48,28 +69,10 @@ const SoundLibrary* soundLibrary()
         void* handle = dlopen(KALVENA_SDL_MIXER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!handle)
             return std::nullopt;
-        SoundLibrary f;
-        bool complete = true;
-        const auto take = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-            complete = complete && function;
-        };
-        take(f.setHint, "SDL_SetHint");
-        take(f.setHintWithPriority, "SDL_SetHintWithPriority");
-        take(f.initSubSystem, "SDL_InitSubSystem");
-        take(f.quitSubSystem, "SDL_QuitSubSystem");
-        take(f.openAudio, "Mix_OpenAudio");
-        take(f.closeAudio, "Mix_CloseAudio");
-        take(f.quit, "Mix_Quit");
-        take(f.setSoundFonts, "Mix_SetSoundFonts");
-        take(f.loadMusic, "Mix_LoadMUS");
-        take(f.freeMusic, "Mix_FreeMusic");
-        take(f.playMusic, "Mix_PlayMusic");
-        take(f.haltMusic, "Mix_HaltMusic");
-        take(f.playingMusic, "Mix_PlayingMusic");
-        if (!complete)
+        SoundLibrary library(handle);
+        if (!library.complete())
             return std::nullopt;
-        return f;
+        return library;
     }();
     return loaded ? &*loaded : nullptr;
 }

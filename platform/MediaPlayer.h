@@ -9,7 +9,7 @@
 typedef struct _Mix_Music Mix_Music;
 
 // The functions of SDL2_mixer, loaded on first need.
-struct SoundLibrary;
+class SoundLibrary;
 
 // The start-up music player over SDL2_mixer: open a sound file, play it once in the background,
 // stop it, close. WAV, MP3, OGG and FLAC play through SDL2_mixer itself; MIDI through FluidSynth

@@ -107,8 +107,8 @@ void SingleInstance::listen(const QString& name)
     listener_ = listener;
     socketPath_ = path;
     // Each connection is a later start asking this copy to the front; it says nothing more.
-    notifier_ = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] {
+    auto* notifier = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
         int peer;
         while ((peer = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0) {
             ::close(peer);

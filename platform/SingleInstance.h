@@ -6,7 +6,6 @@
 #include <QString>
 #include <functional>
 
-class QSocketNotifier;
 class QWidget;
 
 // One running copy of the program per data folder: two copies would each save their own records
@@ -39,7 +38,6 @@ private:
     QLockFile lock_;
     int listener_ = -1;
     QByteArray socketPath_;
-    QSocketNotifier* notifier_ = nullptr;
     bool first_ = true;
 };
 
