@@ -1,13 +1,17 @@
 #include "app/Windows.h"
+#include "database/StartUp.h"
 #include "platform/Desktop.h"
 #include "platform/SingleInstance.h"
 #include "reminder/MainUnit.h"
+#include "store/DatabaseLoad.h"
 
 #include <QApplication>
 #include <QDir>
 
 int main(int argc, char** argv)
 {
+    // The database file is read on the other core while Qt starts and the first window is made.
+    DatabaseReadAhead readAhead(databaseFilePath());
     QApplication app(argc, argv);
     setupApplication();
     // One copy per data folder: a later start brings this one to the front and ends.

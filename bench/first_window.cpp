@@ -4,14 +4,18 @@
 // the launch to the first paint is written to standard output, in milliseconds.
 #include "FirstPaint.h"
 #include "app/Windows.h"
+#include "database/StartUp.h"
 #include "platform/Desktop.h"
 #include "reminder/Controls.h"
 #include "reminder/MainUnit.h"
+#include "store/DatabaseLoad.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    // The database file is read on the other core while Qt starts and the first window is made.
+    DatabaseReadAhead readAhead(databaseFilePath());
     QApplication app(argc, argv);
     setupApplication();
     QuitAfterPaint quit([](QObject* object) { return MainForm && object == MainForm->PaintBox1; });

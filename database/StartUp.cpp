@@ -10,12 +10,18 @@
 
 using namespace Qt::StringLiterals;
 
+std::string databaseFilePath()
+{
+    return QDir::current().filePath(QString::fromLatin1(DatabaseFileName)).toStdString();
+}
+
 void runStartUp()
 {
     StartDir = QDir::currentPath().toStdString();
     FirstAccess = true;
     // The file is looked for in the folder the program started in; the message names it in full.
-    const FileRead loaded = loadDatabase(QDir(QString::fromStdString(StartDir)).filePath(QString::fromLatin1(DatabaseFileName)).toStdString(), BaseData);
+    // main() has most likely read it already, while the first window was being made.
+    const FileRead loaded = takeDatabase(databaseFilePath(), BaseData);
     DatabaseUnreadable = loaded.state == FileState::Unreadable;
     // A file that exists is a database, readable or not: the import of the first version's file
     // is offered only when there is none.

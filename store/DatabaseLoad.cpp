@@ -2,6 +2,8 @@
 
 #include "store/DatabaseFile.h"
 
+#include <utility>
+
 bool DatabaseUnreadable = false;
 
 FileRead readDatabaseBytes(const std::string& path, std::string& bytes)
@@ -20,4 +22,47 @@ FileRead loadDatabase(const std::string& path, DataTypeV2& data, size_t pieceSiz
     if (outcome.read())
         data = std::move(loaded);
     return outcome;
+}
+
+namespace {
+
+DatabaseReadAhead* pendingReadAhead = nullptr;
+
+}  // namespace
+
+DatabaseReadAhead::DatabaseReadAhead(std::string path) : path_(std::move(path))
+{
+    if (pendingReadAhead)
+        return;
+    pendingReadAhead = this;
+    reader_ = std::thread([this] {
+        try {
+            outcome_ = loadDatabase(path_, data_);
+        } catch (...) {
+            // Thrown where the start-up takes it, as a load of its own would throw.
+            failure_ = std::current_exception();
+        }
+    });
+}
+
+DatabaseReadAhead::~DatabaseReadAhead()
+{
+    if (pendingReadAhead == this)
+        pendingReadAhead = nullptr;
+    if (reader_.joinable())
+        reader_.join();
+}
+
+FileRead takeDatabase(const std::string& path, DataTypeV2& data)
+{
+    DatabaseReadAhead* ahead = pendingReadAhead;
+    if (!ahead || ahead->path_ != path)
+        return loadDatabase(path, data);
+    pendingReadAhead = nullptr;
+    ahead->reader_.join();
+    ahead->taken_ = true;
+    if (ahead->failure_)
+        std::rethrow_exception(ahead->failure_);
+    data = std::move(ahead->data_);
+    return std::move(ahead->outcome_);
 }

@@ -4,7 +4,9 @@
 #include "store/FileRead.h"
 
 #include <cstddef>
+#include <exception>
 #include <string>
+#include <thread>
 
 // The one loader of the database file, shared by the program's start-up, every command of the
 // companion and its listing, so that all of them tell the same three cases apart: the file was
@@ -22,6 +24,34 @@ inline constexpr size_t DatabasePieceSize = size_t{256} << 10;
 // The defaults, then the file over them: what a start finds. Missing or unreadable leaves the
 // defaults alone.
 FileRead loadDatabase(const std::string& path, DataTypeV2& data, size_t pieceSize = DatabasePieceSize);
+
+// The database file read on a thread of its own from the program's first moment, while the
+// application and the first window are made, so that the start-up finds it read. What nobody
+// took is waited for when this ends. One at a time: a second one made while the first lives reads
+// nothing.
+class DatabaseReadAhead {
+public:
+    explicit DatabaseReadAhead(std::string path);
+    ~DatabaseReadAhead();
+    DatabaseReadAhead(const DatabaseReadAhead&) = delete;
+    DatabaseReadAhead& operator=(const DatabaseReadAhead&) = delete;
+
+    // Whether takeDatabase has taken what this read.
+    bool taken() const { return taken_; }
+
+private:
+    friend FileRead takeDatabase(const std::string& path, DataTypeV2& data);
+
+    std::string path_;
+    DataTypeV2 data_;
+    FileRead outcome_;
+    std::exception_ptr failure_;
+    std::thread reader_;
+    bool taken_ = false;
+};
+
+// loadDatabase of path, or what the read-ahead of the same path read, which is then taken.
+FileRead takeDatabase(const std::string& path, DataTypeV2& data);
 
 // Set by the start-up when the database file exists but could not be read: nothing of this run
 // is written over it.

@@ -6,6 +6,7 @@
 #include "database/ConfirmUnit.h"
 #include "database/OKunit.h"
 #include "database/SearchUnit.h"
+#include "database/StartUp.h"
 #include "database/Setup.h"
 #include "reminder/Controls.h"
 #include "reminder/MainUnit.h"
@@ -14,6 +15,7 @@
 #include "store/Calendar.h"
 #include "store/Clock.h"
 #include "store/DatabaseFile.h"
+#include "store/DatabaseLoad.h"
 #include "tests/support/OldBaseFile.h"
 
 #include <QBuffer>
@@ -158,7 +160,11 @@ void TestReminder::otherWindowsFollowTheFirstPaintAndShowTheRecordsReadAtStart()
     ProgramRun run(database(tenPeople()), serial(2025, 3, 15), withBackground());
     destroyWindows();
 
+    // As main() starts: the file read while the first window is made, and taken by its start-up.
+    DatabaseReadAhead readAhead(databaseFilePath());
     showFirstWindow();
+    QVERIFY(readAhead.taken());
+    QCOMPARE(BaseData.Count, 10);
     QVERIFY(MainForm);
     QVERIFY(!BaseForm && !AddForm && !AboutForm && !SettingsForm && !OKform && !SearchForm && !ConfirmForm);
     QTRY_VERIFY(ConfirmForm);

@@ -149,3 +149,38 @@ TEST_F(DatabaseLoad, readsInPiecesWhatTheWholeFileHolds)
         }
     }
 }
+
+// The start-up takes the file its read-ahead read, in each of the three cases, as its own load
+// would have read it; a load of another file goes to that file and leaves the read-ahead be.
+TEST_F(DatabaseLoad, aReadAheadGivesTheStartUpWhatItsOwnLoadWouldRead)
+{
+    temporary.write("base.dat", ExampleFile);
+    fs::create_directory(folder / "folder.dat");
+    for (const char* name : {"base.dat", "none.dat", "folder.dat"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (folder / name).string();
+        DataTypeV2 own;
+        const FileRead ownOutcome = loadDatabase(path, own);
+
+        DatabaseReadAhead ahead(path);
+        DataTypeV2 taken;
+        taken.Count = 7;  // filled over, as a load is
+        const FileRead outcome = takeDatabase(path, taken);
+        EXPECT_TRUE(ahead.taken());
+        EXPECT_EQ(outcome.state, ownOutcome.state);
+        EXPECT_EQ(outcome.result.message, ownOutcome.result.message);
+        EXPECT_EQ(formatDatabase(taken), formatDatabase(own));
+        EXPECT_EQ(taken.Names, own.Names);
+    }
+
+    DatabaseReadAhead ahead((folder / "none.dat").string());
+    DataTypeV2 data;
+    EXPECT_TRUE(takeDatabase((folder / "base.dat").string(), data).read());
+    EXPECT_EQ(data.Count, 2);
+    EXPECT_FALSE(ahead.taken());
+    // Taken once: the next load reads the file again.
+    EXPECT_EQ(takeDatabase((folder / "none.dat").string(), data).state, FileState::Missing);
+    EXPECT_TRUE(ahead.taken());
+    temporary.write("none.dat", ExampleFile);
+    EXPECT_TRUE(takeDatabase((folder / "none.dat").string(), data).read());
+}
