@@ -28,11 +28,11 @@ void fillStore()
     BaseData.Count = 10;
     resizeRecords(BaseData);
     for (int i = 1; i <= 10; ++i) {
-        BaseData.Names[i] = "Person " + std::to_string(i);
+        BaseData.Names.set(i, "Person " + std::to_string(i));
         BaseData.Dates[i] = dateToSerial(std::chrono::year{1980 + i} / 3 / (16 + i));
         BaseData.YearKnown[i] = 1;
     }
-    BaseData.Names[1] = std::string(LongName, 'W');
+    BaseData.Names.set(1, std::string(LongName, 'W'));
 }
 
 void BM_DrawPageWithLongName(benchmark::State& state)

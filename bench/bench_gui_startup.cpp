@@ -101,7 +101,7 @@ public:
             name += ' ';
             for (auto k = 4 + random() % 8; k > 0; --k)
                 name += static_cast<char>(0xE0 + random() % 32);
-            data.Names[static_cast<size_t>(i)] = name;
+            data.Names.set(static_cast<size_t>(i), name);
             data.Dates[static_cast<size_t>(i)] = day(random) + 0.9002295949;
             data.YearKnown[static_cast<size_t>(i)] = i % 10 != 0;
         }

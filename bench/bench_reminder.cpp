@@ -28,7 +28,7 @@ DataTypeV2 makeStore(int n)
     std::uniform_int_distribution<int> day(static_cast<int>(first), static_cast<int>(last));
     std::uniform_int_distribution<int> percent(0, 99);
     for (int i = 1; i <= n; ++i) {
-        data.Names[i] = "\xC8\xE2\xE0\xED\xEE\xE2 \xCF\xB8\xF2\xF0 " + std::to_string(i);
+        data.Names.set(i, "\xC8\xE2\xE0\xED\xEE\xE2 \xCF\xB8\xF2\xF0 " + std::to_string(i));
         data.Dates[i] = day(random) + (percent(random) < 30 ? percent(random) / 100.0 : 0.0);
         data.YearKnown[i] = percent(random) < 90 ? 1 : 0;
     }

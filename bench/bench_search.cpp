@@ -20,7 +20,7 @@ const DataTypeV2& records()
             std::string name;
             for (int k = i; name.size() < 12; k /= 6)
                 name += syllables[k % 6];
-            d.Names[static_cast<size_t>(i)] = name + ' ' + std::to_string(i);
+            d.Names.set(static_cast<size_t>(i), name + ' ' + std::to_string(i));
             d.Dates[static_cast<size_t>(i)] = 10000 + i % 30000 + 0.9002295949;
             d.YearKnown[static_cast<size_t>(i)] = i % 4 != 0;
         }

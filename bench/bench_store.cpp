@@ -32,7 +32,7 @@ DataTypeV2 makeDatabase()
         name += ' ';
         for (int k = length(random); k > 0; --k)
             name += static_cast<char>(letter(random));
-        data.Names[i] = name;
+        data.Names.set(i, name);
         data.Dates[i] = date(random);
         data.YearKnown[i] = i % 4 != 0;
     }

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             std::abort();
         ++data.Count;
         resizeRecords(data);
-        data.Names.back() = b.name;
+        data.Names.set(data.Names.size() - 1, b.name);
         data.Dates.back() = b.date;
         data.YearKnown.back() = b.yearKnown ? 1 : 0;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/NameList.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +20,7 @@ struct DataTypeV2 {
     int32_t Colors[6] = {};  // 1 name, 2 date, 3 age, 4 time left, 5 background; 0 unused
     std::string BackgroundFile;
     std::string MusicFile;
-    std::vector<std::string> Names;
+    NameList Names;
     std::vector<double> Dates;
     std::vector<uint8_t> YearKnown;  // one byte per flag, not vector<bool>
 };

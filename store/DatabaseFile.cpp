@@ -356,13 +356,14 @@ void RecordLines::more(std::string_view bytes)
 
 namespace {
 
-// Element 0 of the record arrays, and room for the records to come.
-void startRecords(DataTypeV2& data, size_t room)
+// Element 0 of the record arrays, and room for the records to come: room of them, their names
+// together within bytes.
+void startRecords(DataTypeV2& data, size_t room, size_t bytes)
 {
-    data.Names.assign(1, std::string());
+    data.Names.assign(1, {});
     data.Dates.assign(1, 0.0);
     data.YearKnown.assign(1, 0);
-    data.Names.reserve(room);
+    data.Names.reserve(room, bytes);
     data.Dates.reserve(room);
     data.YearKnown.reserve(room);
 }
@@ -373,7 +374,7 @@ void storeRecords(RecordLines& lines, DataTypeV2& data)
     double date = 0;
     uint8_t yearKnown = 0;
     while (lines.next(name, date, yearKnown)) {
-        data.Names.emplace_back(name);
+        data.Names.push_back(name);
         data.Dates.push_back(date);
         data.YearKnown.push_back(yearKnown);
     }
@@ -384,7 +385,7 @@ void storeRecords(RecordLines& lines, DataTypeV2& data)
 void BaseRead(std::string_view bytes, DataTypeV2& data)
 {
     RecordLines lines(bytes, data);
-    startRecords(data, lines.expected() + 1);
+    startRecords(data, lines.expected() + 1, bytes.size());
     storeRecords(lines, data);
     data.Count = static_cast<int32_t>(lines.read());
 }
@@ -421,7 +422,7 @@ size_t BaseReadInPieces::take(std::string_view bytes, bool atEnd)
             return 0;
         }
         const size_t stated = data_.Count > 0 ? static_cast<size_t>(data_.Count) : 0;
-        startRecords(data_, recordRoom(stated, fileSize_) + 1);
+        startRecords(data_, recordRoom(stated, fileSize_) + 1, fileSize_);
     } else {
         lines_->more(bytes.substr(0, whole));
     }

@@ -21,17 +21,18 @@ std::vector<size_t> recordIndexes(const DataTypeV2& data)
 // record travel together.
 void applyOrder(DataTypeV2& data, const std::vector<size_t>& order)
 {
-    std::vector<std::string> names(data.Names.size());
+    std::vector<size_t> names(data.Names.size());
+    std::iota(names.begin(), names.end(), size_t{0});
     std::vector<double> dates(data.Dates.size());
     std::vector<uint8_t> yearKnown(data.YearKnown.size());
     for (size_t to = 1; to <= order.size(); ++to) {
         const size_t from = order[to - 1];
-        names[to] = std::move(data.Names[from]);
+        names[to] = from;
         dates[to] = data.Dates[from];
         yearKnown[to] = data.YearKnown[from];
     }
+    data.Names.reorder(names);
     for (size_t to = 1; to <= order.size(); ++to) {
-        data.Names[to] = std::move(names[to]);
         data.Dates[to] = dates[to];
         data.YearKnown[to] = yearKnown[to];
     }
@@ -76,7 +77,7 @@ void sortByName(DataTypeV2& data)
     std::vector<NameKey> keys;
     keys.reserve(static_cast<size_t>(data.Count));
     for (size_t i = 1; i <= static_cast<size_t>(data.Count); ++i) {
-        const std::string& name = data.Names[i];
+        const std::string_view name = data.Names[i];
         uint64_t head = 0;
         for (size_t k = 0; k < 8; ++k)
             head = head << 8 | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);

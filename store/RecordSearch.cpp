@@ -45,7 +45,7 @@ void putUpper(std::string_view bytes, std::string& upper)
 }
 
 // upperName is the caller's buffer, kept from one record to the next.
-bool namePasses(const std::string& name, const std::optional<std::string>& upperPart, std::string& upperName)
+bool namePasses(std::string_view name, const std::optional<std::string>& upperPart, std::string& upperName)
 {
     // A typed character the code page cannot hold occurs in no stored name.
     if (!upperPart)

@@ -17,7 +17,7 @@ int appendRecord(DataTypeV2& data, std::string name, double date, bool yearKnown
     if (data.Count < 0)
         data.Count = 0;
     resizeRecords(data);
-    data.Names.push_back(std::move(name));
+    data.Names.push_back(name);
     data.Dates.push_back(date);
     data.YearKnown.push_back(yearKnown ? 1 : 0);
     return ++data.Count;
@@ -28,7 +28,7 @@ bool replaceRecord(DataTypeV2& data, int i, std::string name, double date, bool 
     if (!isRecord(data, i))
         return false;
     const auto k = static_cast<size_t>(i);
-    data.Names[k] = std::move(name);
+    data.Names.set(k, name);
     data.Dates[k] = date;
     data.YearKnown[k] = yearKnown ? 1 : 0;
     return true;
@@ -39,7 +39,7 @@ bool removeRecord(DataTypeV2& data, int i)
     if (!isRecord(data, i))
         return false;
     const auto k = static_cast<size_t>(i);
-    data.Names.erase(data.Names.begin() + static_cast<std::ptrdiff_t>(k));
+    data.Names.erase(k);
     data.Dates.erase(data.Dates.begin() + static_cast<std::ptrdiff_t>(k));
     data.YearKnown.erase(data.YearKnown.begin() + static_cast<std::ptrdiff_t>(k));
     --data.Count;

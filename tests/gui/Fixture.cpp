@@ -89,7 +89,7 @@ DataTypeV2 testData(const std::vector<TestRecord>& records)
         const std::optional<std::string> name = utf8ToCp1251(records[i].name);
         if (!name)
             qFatal("a test name outside Windows-1251: %s", records[i].name.c_str());
-        data.Names[i + 1] = *name;
+        data.Names.set(i + 1, *name);
         data.Dates[i + 1] = records[i].date;
         data.YearKnown[i + 1] = records[i].yearKnown ? 1 : 0;
     }

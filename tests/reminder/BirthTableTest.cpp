@@ -87,7 +87,7 @@ std::vector<std::string> namesOf(const DataTypeV2& data, const std::vector<Birth
 {
     std::vector<std::string> names;
     for (size_t i = 1; i < table.size(); ++i)
-        names.push_back(data.Names.at(table[i].Record));
+        names.emplace_back(data.Names.at(table[i].Record));
     return names;
 }
 

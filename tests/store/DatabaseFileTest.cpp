@@ -130,10 +130,10 @@ TEST(DatabaseFile, writesTheExampleFileByteForByte)
     setDefaults(data);
     data.Count = 2;
     resizeRecords(data);
-    data.Names[1] = AnnaPetrova;
+    data.Names.set(1, AnnaPetrova);
     data.Dates[1] = 37653.9002295949;
     data.YearKnown[1] = 1;
-    data.Names[2] = Ivan;
+    data.Names.set(2, Ivan);
     data.Dates[2] = 29099;
     data.YearKnown[2] = 0;
     EXPECT_EQ(formatDatabase(data), ExampleFile);

@@ -24,14 +24,14 @@ DataTypeV2 birthdays()
     setDefaults(data);
     data.Count = 3;
     resizeRecords(data);
-    data.Names[1] = *utf8ToCp1251("Анна Петрова");
+    data.Names.set(1, *utf8ToCp1251("Анна Петрова"));
     data.Dates[1] = serialAtTimeOfDay(year{1980} / March / 15, EditorDayFraction);
     data.YearKnown[1] = 1;
     // Stored in the year the editor showed; the calendar places it in a leap year.
-    data.Names[2] = *utf8ToCp1251("Петров, Иван");
+    data.Names.set(2, *utf8ToCp1251("Петров, Иван"));
     data.Dates[2] = serialAtTimeOfDay(year{2003} / September / 1, EditorDayFraction);
     data.YearKnown[2] = 0;
-    data.Names[3] = *utf8ToCp1251("Ольга");
+    data.Names.set(3, *utf8ToCp1251("Ольга"));
     data.Dates[3] = serialAtTimeOfDay(year{1984} / February / 29, EditorDayFraction);
     data.YearKnown[3] = 1;
     return data;
@@ -159,7 +159,7 @@ TEST(ICalendarExport, theSameRecordsGiveTheSameUidsAndNoAlarmUnlessAsked)
     DataTypeV2 twice = birthdays();
     twice.Count = 4;
     resizeRecords(twice);
-    twice.Names[4] = twice.Names[1];
+    twice.Names.set(4, twice.Names[1]);
     twice.Dates[4] = twice.Dates[1];
     twice.YearKnown[4] = 1;
     Component c(icalparser_parse_string(formatICalendar(twice, Stamp).c_str()));

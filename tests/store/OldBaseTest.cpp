@@ -17,7 +17,7 @@ DataTypeV2 withRecords(int count)
     data.Count = count;
     resizeRecords(data);
     for (int i = 1; i <= count; ++i) {
-        data.Names[static_cast<size_t>(i)] = "old" + std::to_string(i);
+        data.Names.set(static_cast<size_t>(i), "old" + std::to_string(i));
         data.Dates[static_cast<size_t>(i)] = 30000 + i;
         data.YearKnown[static_cast<size_t>(i)] = 0;
     }

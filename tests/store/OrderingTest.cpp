@@ -25,7 +25,7 @@ DataTypeV2 make(const std::vector<Rec>& records)
     data.Count = static_cast<int32_t>(records.size());
     resizeRecords(data);
     for (size_t i = 0; i < records.size(); ++i) {
-        data.Names[i + 1] = records[i].name;
+        data.Names.set(i + 1, records[i].name);
         data.Dates[i + 1] = records[i].date;
         data.YearKnown[i + 1] = records[i].yearKnown;
     }
@@ -36,7 +36,7 @@ std::vector<Rec> records(const DataTypeV2& data)
 {
     std::vector<Rec> out;
     for (size_t i = 1; i <= static_cast<size_t>(data.Count); ++i)
-        out.push_back({data.Names[i], data.Dates[i], data.YearKnown[i] != 0});
+        out.push_back({std::string(data.Names[i]), data.Dates[i], data.YearKnown[i] != 0});
     return out;
 }
 

@@ -22,7 +22,7 @@ std::vector<Rec> records(const DataTypeV2& data)
     EXPECT_EQ(data.YearKnown.size(), data.Names.size());
     std::vector<Rec> out;
     for (size_t i = 1; i < data.Names.size(); ++i)
-        out.push_back({data.Names[i], data.Dates[i], data.YearKnown[i] != 0});
+        out.push_back({std::string(data.Names[i]), data.Dates[i], data.YearKnown[i] != 0});
     return out;
 }
 

@@ -149,7 +149,7 @@ DataTypeV2 withRecords(const std::vector<std::tuple<std::string, year_month_day,
     resizeRecords(data);
     for (size_t i = 0; i < records.size(); ++i) {
         const auto& [name, date, known] = records[i];
-        data.Names[i + 1] = *utf8ToCp1251(name);
+        data.Names.set(i + 1, *utf8ToCp1251(name));
         data.Dates[i + 1] = serialAtTimeOfDay(date, EditorDayFraction);
         data.YearKnown[i + 1] = known ? 1 : 0;
     }
