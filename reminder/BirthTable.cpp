@@ -86,7 +86,7 @@ void buildBirthArray(const DataTypeV2& data, double today, std::vector<BirthEntr
     NearnessOrder order;
 
     // The table is rebuilt at every paint and mouse move: keep the scratch between calls. The
-    // coming birthdays are found once, in record order, and kept a quarter of the size of the
+    // coming birthdays are found once, in record order, and kept at half the size of the
     // entries until their places are known.
     thread_local std::vector<PackedBirthday> inRecordOrder;
     inRecordOrder.resize(count);

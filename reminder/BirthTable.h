@@ -11,12 +11,15 @@
 // One line of the table of coming birthdays: the record it shows and what is computed for it.
 // The name, the date and whether the year is known are read from the store when the line is
 // shown, so building the table copies nothing of the records.
+// Eight bytes, so that the table of a big database is quick to make: the age is within the
+// calendar's years -9998..10000.
 struct BirthEntry {
-    uint32_t Record = 0;     // index into Names, Dates and YearKnown (Count is 32-bit); 0 for none
-    int32_t Age = 0;         // the age reached on the coming anniversary
-    int32_t MonthsLeft = 0;  // whole 30.4375-day months until it (0..12)
-    int32_t DaysLeft = 0;    // whole days until it (0..365), the total
+    uint32_t Record = 0;         // index into Names, Dates and YearKnown (Count is 32-bit); 0 for none
+    int32_t Age : 16 = 0;        // the age reached on the coming anniversary
+    int32_t MonthsLeft : 5 = 0;  // whole 30.4375-day months until it (0..12)
+    int32_t DaysLeft : 10 = 0;   // whole days until it (0..365), the total
 };
+static_assert(sizeof(BirthEntry) == 8);
 
 // Rebuilds the table from the records: element 0 empty, elements 1..Count in ascending order of
 // nearness, equal keys in record order. today is a whole day serial. The table stands for the
