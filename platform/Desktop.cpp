@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QResource>
 #include <QScreen>
 #include <QStyleHints>
 #include <QWidget>
@@ -15,6 +18,25 @@ namespace {
 
 // The sizes of the windows' icon, drawn while building from the program's SVG icon.
 constexpr int WindowIconSizes[] = {16, 24, 32, 48, 64, 128};
+
+// The windows' icon from its pixels as drawn while building: nothing is decoded at start.
+QIcon windowIcon()
+{
+    QIcon icon;
+    for (const int size : WindowIconSizes) {
+        const QResource resource(u":/window-icon/%1.argb"_s.arg(size));
+        const QByteArray pixels = resource.uncompressedData();
+        if (pixels.size() != qsizetype{size} * size * 4)
+            continue;
+        QImage image(reinterpret_cast<const uchar*>(pixels.constData()), size, size, QImage::Format_ARGB32_Premultiplied);
+        // Uncompressed, as built, the pixels lie in the program for as long as it runs; others
+        // would go with pixels.
+        if (resource.compressionAlgorithm() != QResource::NoCompression)
+            image = image.copy();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
 
 }  // namespace
 
@@ -63,10 +85,7 @@ void setupApplication()
     installRussianTexts();
     // The desktop matches the windows to the menu entry kalvena.desktop and shows its icon.
     QGuiApplication::setDesktopFileName(u"kalvena"_s);
-    QIcon icon;
-    for (const int size : WindowIconSizes)
-        icon.addFile(u":/window-icon/%1.png"_s.arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(windowIcon());
     installFontSubstitutions();
     ignoreFileSizeSignal();
 }

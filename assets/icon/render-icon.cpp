@@ -1,5 +1,8 @@
-// Draws the program's SVG icon into PNG files of the sizes the desktop's icon theme asks for:
-// render-icon ICON.svg OUTPUT.png SIZE
+// Draws the program's SVG icon into PNG files of the sizes the desktop's icon theme asks for, or
+// into the bare pixels of the windows' own icon (ARGB32 premultiplied, this machine's byte order,
+// row after row) when the output ends in .argb:
+// render-icon ICON.svg OUTPUT.png|OUTPUT.argb SIZE
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -16,7 +19,7 @@ int main(int argc, char** argv)
     bool sizeOk = false;
     const int size = args.size() == 4 ? args[3].toInt(&sizeOk) : 0;
     if (!sizeOk || size <= 0) {
-        std::fprintf(stderr, "usage: render-icon ICON.svg OUTPUT.png SIZE\n");
+        std::fprintf(stderr, "usage: render-icon ICON.svg OUTPUT.png|OUTPUT.argb SIZE\n");
         return 2;
     }
     QSvgRenderer renderer(args[1]);
@@ -31,7 +34,15 @@ int main(int argc, char** argv)
         painter.setRenderHint(QPainter::Antialiasing);
         renderer.render(&painter, QRectF(0, 0, size, size));
     }
-    if (!image.save(args[2], "PNG")) {
+    bool saved = false;
+    if (args[2].endsWith(QLatin1String(".argb"))) {
+        QFile out(args[2]);
+        saved = out.open(QIODevice::WriteOnly)
+                && out.write(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()) == image.sizeInBytes();
+    } else {
+        saved = image.save(args[2], "PNG");
+    }
+    if (!saved) {
         std::fprintf(stderr, "render-icon: cannot write %s\n", qPrintable(args[2]));
         return 1;
     }
