@@ -12,6 +12,7 @@
 #include "reminder/MainUnit.h"
 #include "settings/SettingsUnit.h"
 #include "store/BaseData.h"
+#include "store/DatabaseLoad.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -91,12 +92,14 @@ protected:
 QPointer<OwnerKeeper> ownerKeeper;
 
 // Reads the font database on the other core while the first window is made: fontconfig's start is
-// the largest share of a first paint with text. The database may be used from any thread.
+// the largest share of a first paint with text. The database may be used from any thread. While
+// the database file is still being read on the other core, the start-up reads the fonts itself as
+// it waits for the file; a third thread would only slow the reader.
 std::thread fontReader;
 
 void startReadingFonts()
 {
-    if (!fontReader.joinable())
+    if (!fontReader.joinable() && !databaseBeingRead())
         fontReader = std::thread([] { QFontDatabase::families(); });
 }
 

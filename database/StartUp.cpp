@@ -7,6 +7,7 @@
 #include "store/DatabaseLoad.h"
 
 #include <QDir>
+#include <QFontDatabase>
 
 using namespace Qt::StringLiterals;
 
@@ -20,8 +21,9 @@ void runStartUp()
     StartDir = QDir::currentPath().toStdString();
     FirstAccess = true;
     // The file is looked for in the folder the program started in; the message names it in full.
-    // main() has most likely read it already, while the first window was being made.
-    const FileRead loaded = takeDatabase(databaseFilePath(), BaseData);
+    // main() has most likely read it already, while the first window was being made. If it is
+    // still reading, the font database, which the first paint needs, is read while waiting.
+    const FileRead loaded = takeDatabase(databaseFilePath(), BaseData, [] { QFontDatabase::families(); });
     DatabaseUnreadable = loaded.state == FileState::Unreadable;
     // A file that exists is a database, readable or not: the import of the first version's file
     // is offered only when there is none.

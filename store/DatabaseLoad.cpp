@@ -42,6 +42,7 @@ DatabaseReadAhead::DatabaseReadAhead(std::string path) : path_(std::move(path))
             // Thrown where the start-up takes it, as a load of its own would throw.
             failure_ = std::current_exception();
         }
+        finished_ = true;
     });
 }
 
@@ -53,11 +54,18 @@ DatabaseReadAhead::~DatabaseReadAhead()
         reader_.join();
 }
 
-FileRead takeDatabase(const std::string& path, DataTypeV2& data)
+bool databaseBeingRead()
+{
+    return pendingReadAhead && !pendingReadAhead->finished_;
+}
+
+FileRead takeDatabase(const std::string& path, DataTypeV2& data, const std::function<void()>& whileReading)
 {
     DatabaseReadAhead* ahead = pendingReadAhead;
     if (!ahead || ahead->path_ != path)
         return loadDatabase(path, data);
+    if (whileReading && !ahead->finished_)
+        whileReading();
     pendingReadAhead = nullptr;
     ahead->reader_.join();
     ahead->taken_ = true;

@@ -4,7 +4,9 @@
 #include "store/FileRead.h"
 
 #include <cstddef>
+#include <atomic>
 #include <exception>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -40,18 +42,25 @@ public:
     bool taken() const { return taken_; }
 
 private:
-    friend FileRead takeDatabase(const std::string& path, DataTypeV2& data);
+    friend FileRead takeDatabase(const std::string& path, DataTypeV2& data, const std::function<void()>& whileReading);
+    friend bool databaseBeingRead();
 
     std::string path_;
     DataTypeV2 data_;
     FileRead outcome_;
     std::exception_ptr failure_;
     std::thread reader_;
+    std::atomic<bool> finished_ = false;
     bool taken_ = false;
 };
 
-// loadDatabase of path, or what the read-ahead of the same path read, which is then taken.
-FileRead takeDatabase(const std::string& path, DataTypeV2& data);
+// loadDatabase of path, or what the read-ahead of the same path read, which is then taken. When
+// the read-ahead is still reading, whileReading runs first, on the calling thread.
+FileRead takeDatabase(const std::string& path, DataTypeV2& data, const std::function<void()>& whileReading = {});
+
+// Whether a read-ahead is still reading: work that the start-up will wait anyway is better done
+// by the thread that waits than by one more thread beside the reader.
+bool databaseBeingRead();
 
 // Set by the start-up when the database file exists but could not be read: nothing of this run
 // is written over it.

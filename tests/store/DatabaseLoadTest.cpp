@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,9 +174,23 @@ TEST_F(DatabaseLoad, aReadAheadGivesTheStartUpWhatItsOwnLoadWouldRead)
         EXPECT_EQ(taken.Names, own.Names);
     }
 
+    // Work meant for the wait runs only when there is a wait.
+    int waits = 0;
+    const auto wait = [&] { ++waits; };
+    {
+        DatabaseReadAhead ahead((folder / "base.dat").string());
+        while (databaseBeingRead())
+            std::this_thread::yield();
+        DataTypeV2 data;
+        EXPECT_TRUE(takeDatabase((folder / "base.dat").string(), data, wait).read());
+        EXPECT_TRUE(ahead.taken());
+    }
+    EXPECT_FALSE(databaseBeingRead());
+
     DatabaseReadAhead ahead((folder / "none.dat").string());
     DataTypeV2 data;
-    EXPECT_TRUE(takeDatabase((folder / "base.dat").string(), data).read());
+    EXPECT_TRUE(takeDatabase((folder / "base.dat").string(), data, wait).read());
+    EXPECT_EQ(waits, 0);
     EXPECT_EQ(data.Count, 2);
     EXPECT_FALSE(ahead.taken());
     // Taken once: the next load reads the file again.
