@@ -2,6 +2,7 @@
 
 #include "store/DatabaseFile.h"
 
+#include <system_error>
 #include <utility>
 
 bool DatabaseUnreadable = false;
@@ -34,16 +35,20 @@ DatabaseReadAhead::DatabaseReadAhead(std::string path) : path_(std::move(path))
 {
     if (pendingReadAhead)
         return;
+    try {
+        reader_ = std::thread([this] {
+            try {
+                outcome_ = loadDatabase(path_, data_);
+            } catch (...) {
+                // Thrown where the start-up takes it, as a load of its own would throw.
+                failure_ = std::current_exception();
+            }
+            finished_ = true;
+        });
+    } catch (const std::system_error&) {
+        return;
+    }
     pendingReadAhead = this;
-    reader_ = std::thread([this] {
-        try {
-            outcome_ = loadDatabase(path_, data_);
-        } catch (...) {
-            // Thrown where the start-up takes it, as a load of its own would throw.
-            failure_ = std::current_exception();
-        }
-        finished_ = true;
-    });
 }
 
 DatabaseReadAhead::~DatabaseReadAhead()

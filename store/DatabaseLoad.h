@@ -3,8 +3,8 @@
 #include "store/BaseData.h"
 #include "store/FileRead.h"
 
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <string>
@@ -30,7 +30,7 @@ FileRead loadDatabase(const std::string& path, DataTypeV2& data, size_t pieceSiz
 // The database file read on a thread of its own from the program's first moment, while the
 // application and the first window are made, so that the start-up finds it read. What nobody
 // took is waited for when this ends. One at a time: a second one made while the first lives reads
-// nothing.
+// nothing, nor does one that can have no thread; the start-up then reads the file itself.
 class DatabaseReadAhead {
 public:
     explicit DatabaseReadAhead(std::string path);
@@ -58,8 +58,8 @@ private:
 // the read-ahead is still reading, whileReading runs first, on the calling thread.
 FileRead takeDatabase(const std::string& path, DataTypeV2& data, const std::function<void()>& whileReading = {});
 
-// Whether a read-ahead is still reading: work that the start-up will wait anyway is better done
-// by the thread that waits than by one more thread beside the reader.
+// Whether a read-ahead is still reading: work that the start-up would otherwise wait through is
+// better done by the waiting thread than by one more thread beside the reader.
 bool databaseBeingRead();
 
 // Set by the start-up when the database file exists but could not be read: nothing of this run
