@@ -9,8 +9,8 @@
 #include <vector>
 
 // The records' names, element i the name of record i: every name's bytes in one block of text,
-// and a place in it for each. A big file's names cost one allocation and a fifth of the memory of a
-// string each, which is what the first window of a big database waits for. A name read from the
+// and a place in it for each. A big file's names cost one allocation and under half the memory of
+// a string each, which is what the first window of a big database waits for. A name read from the
 // list is a view that lasts until the list is next changed; it is const, so that an assignment to
 // it does not compile (set changes a name).
 class NameList {
@@ -30,7 +30,7 @@ public:
     const_iterator begin() const;
     const_iterator end() const;
 
-    // Room for names more names of bytes bytes together, so that reading a file grows nothing.
+    // Room for as many names as names, of bytes bytes in all, so that reading a file grows nothing.
     void reserve(size_t names, size_t bytes);
     void push_back(std::string_view name);
     void set(size_t i, std::string_view name);
