@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -29,8 +30,8 @@ void checkAppend(std::string_view bytes)
                            || data.Dates.size() != data.Names.size() || data.YearKnown.size() != data.Names.size()))
         std::abort();
     for (int i = 1; i <= data.Count; ++i) {
-        const std::string& name = data.Names[static_cast<size_t>(i)];
-        if (name.size() > 255 || name.find('\0') != std::string::npos || !data.YearKnown[static_cast<size_t>(i)])
+        const std::string_view name = data.Names[static_cast<size_t>(i)];
+        if (name.size() > 255 || name.find('\0') != std::string_view::npos || !data.YearKnown[static_cast<size_t>(i)])
             std::abort();
     }
 
