@@ -20,8 +20,9 @@ inline constexpr size_t MaxDatabaseSize = size_t{256} << 20;
 // The bytes of the database file at path.
 FileRead readDatabaseBytes(const std::string& path, std::string& bytes);
 
-// The file is read in pieces of this size.
-inline constexpr size_t DatabasePieceSize = size_t{256} << 10;
+// The file is read in pieces of this size: small enough that the buffer costs little memory to
+// touch, large enough that the reads are few.
+inline constexpr size_t DatabasePieceSize = size_t{64} << 10;
 
 // The defaults, then the file over them: what a start finds. Missing or unreadable leaves the
 // defaults alone.

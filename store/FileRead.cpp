@@ -126,7 +126,8 @@ FileRead readFileInPieces(const std::string& path, size_t maxSize, size_t pieceS
     if (!outcome.read())
         return outcome;
     taker.begin(stated);
-    std::string buffer(std::max<size_t>(pieceSize, 1), '\0');
+    // No bigger than the file: every byte of the buffer is memory touched.
+    std::string buffer(std::clamp<size_t>(stated, 1, std::max<size_t>(pieceSize, 1)), '\0');
     size_t filled = 0;
     size_t total = 0;
     for (;;) {
