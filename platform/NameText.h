@@ -12,3 +12,9 @@ inline QString shownNameText(std::string_view stored)
 {
     return QString::fromStdString(cp1251ToUtf8(shownName(stored)));
 }
+
+// A stored text (a file name of the settings, say) as the windows show and use it.
+inline QString fromCp1251(std::string_view stored)
+{
+    return QString::fromStdString(cp1251ToUtf8(stored));
+}

@@ -58,11 +58,6 @@ struct DesignedControl {
 // The list's texts are never clipped: their rectangle only anchors the top left corner.
 constexpr QSize TextRoom(4000, 1000);
 
-QString fromCp1251(const std::string& bytes)
-{
-    return QString::fromUtf8(cp1251ToUtf8(bytes));
-}
-
 void setHint(QWidget* widget, const QString& hint)
 {
     widget->setToolTip(hint);

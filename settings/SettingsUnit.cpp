@@ -6,6 +6,7 @@
 #include "platform/Desktop.h"
 #include "platform/DialogKeys.h"
 #include "platform/ErrorBox.h"
+#include "platform/NameText.h"
 #include "platform/PictureDialog.h"
 #include "reminder/MainUnit.h"
 #include "reminder/RowMetrics.h"
@@ -50,11 +51,6 @@ StoredSettings storedSettings()
     return {d.PanelStyle, d.FontSize, d.LineStyle, d.BackgroundMode, d.FadeSeconds, d.MusicDays,
             {d.Colors[0], d.Colors[1], d.Colors[2], d.Colors[3], d.Colors[4], d.Colors[5]},
             d.BackgroundFile, d.MusicFile};
-}
-
-QString fromCp1251(const std::string& bytes)
-{
-    return QString::fromStdString(cp1251ToUtf8(bytes));
 }
 
 // A file name as the database file can keep it: Windows-1251, on one line.
