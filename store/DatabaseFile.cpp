@@ -2,6 +2,7 @@
 
 #include "store/Calendar.h"
 #include "store/FileIo.h"
+#include "store/MapAhead.h"
 
 #include <algorithm>
 #include <bit>
@@ -356,16 +357,21 @@ void RecordLines::more(std::string_view bytes)
 
 namespace {
 
-// Element 0 of the record arrays, and room for the records to come: room of them, their names
-// together within bytes.
-void startRecords(DataTypeV2& data, size_t room, size_t bytes)
+// Element 0 of the record arrays, and room for the records to come: room of them, from a file of
+// fileSize bytes. The room is mapped ahead, since the records fill it at once.
+void startRecords(DataTypeV2& data, size_t room, size_t fileSize)
 {
     data.Names.assign(1, {});
     data.Dates.assign(1, 0.0);
     data.YearKnown.assign(1, 0);
-    data.Names.reserve(room, bytes);
+    // Every record line the writer makes holds its name and at least a blank, the date field and
+    // CR LF; names of other lines may take more, and then the text grows as they are read.
+    const size_t notNames = room * (DateFieldSize + 2);
+    data.Names.reserve(room, fileSize > notNames ? fileSize - notNames : 0);
     data.Dates.reserve(room);
     data.YearKnown.reserve(room);
+    mapAheadForWriting(data.Dates.data() + 1, (room - 1) * sizeof(double));
+    mapAheadForWriting(data.YearKnown.data() + 1, room - 1);
 }
 
 void storeRecords(RecordLines& lines, DataTypeV2& data)

@@ -1,5 +1,7 @@
 #include "store/NameList.h"
 
+#include "store/MapAhead.h"
+
 #include <limits>
 #include <stdexcept>
 
@@ -28,6 +30,8 @@ void NameList::reserve(size_t names, size_t bytes)
 {
     places_.reserve(names);
     text_.reserve(bytes);
+    mapAheadForWriting(places_.data() + places_.size(), (places_.capacity() - places_.size()) * sizeof(Place));
+    mapAheadForWriting(text_.data() + text_.size(), text_.capacity() - text_.size());
 }
 
 NameList::Place NameList::append(std::string_view name)

@@ -30,7 +30,8 @@ public:
     const_iterator begin() const;
     const_iterator end() const;
 
-    // Room for as many names as names, of bytes bytes in all, so that reading a file grows nothing.
+    // Room for as many names as names, of bytes bytes in all, so that reading a file grows nothing;
+    // the room is mapped ahead, for a list about to be filled.
     void reserve(size_t names, size_t bytes);
     void push_back(std::string_view name);
     void set(size_t i, std::string_view name);
