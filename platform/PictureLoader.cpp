@@ -2,6 +2,7 @@
 
 #include "platform/ErrorBox.h"
 #include "platform/Metafile.h"
+#include "store/MapAhead.h"
 
 #include <QDir>
 #include <QFile>
@@ -260,6 +261,8 @@ bool runJpegDecoder(JpegJob* job)
         job->stop = JpegStop::NoMemory;
         return false;
     }
+    // Every line is written at once.
+    mapAheadForWriting(job->image.bits(), static_cast<size_t>(job->image.sizeInBytes()));
     while (cinfo->output_scanline < cinfo->output_height) {
         JSAMPROW row = job->image.scanLine(static_cast<int>(cinfo->output_scanline));
         jpeg_read_scanlines(cinfo, &row, 1);
