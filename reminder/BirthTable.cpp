@@ -96,14 +96,10 @@ void buildBirthArray(const DataTypeV2& data, double today, std::vector<BirthEntr
     // Named here: in the helper thread, the name of the thread_local would be that thread's own.
     std::vector<PackedBirthday>& inRecordOrder = scratch;
     // Room that is new is mapped ahead: it is all written at once.
-    if (inRecordOrder.capacity() < count) {
-        inRecordOrder.reserve(count);
-        mapAheadForWriting(inRecordOrder.data(), count * sizeof(PackedBirthday));
-    }
-    if (table.capacity() < count + 1) {
-        table.reserve(count + 1);
-        mapAheadForWriting(table.data() + table.size(), (count + 1 - table.size()) * sizeof(BirthEntry));
-    }
+    if (inRecordOrder.capacity() < count)
+        reserveMappedAhead(inRecordOrder, count);
+    if (table.capacity() < count + 1)
+        reserveMappedAhead(table, count + 1);
     inRecordOrder.resize(count);
     table.resize(count + 1);
     table[0] = BirthEntry{};

@@ -368,10 +368,8 @@ void startRecords(DataTypeV2& data, size_t room, size_t fileSize)
     // CR LF; names of other lines may take more, and then the text grows as they are read.
     const size_t notNames = room * (DateFieldSize + 2);
     data.Names.reserve(room, fileSize > notNames ? fileSize - notNames : 0);
-    data.Dates.reserve(room);
-    data.YearKnown.reserve(room);
-    mapAheadForWriting(data.Dates.data() + 1, (room - 1) * sizeof(double));
-    mapAheadForWriting(data.YearKnown.data() + 1, room - 1);
+    reserveMappedAhead(data.Dates, room);
+    reserveMappedAhead(data.YearKnown, room);
 }
 
 void storeRecords(RecordLines& lines, DataTypeV2& data)

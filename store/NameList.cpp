@@ -28,10 +28,8 @@ const std::string_view NameList::at(size_t i) const
 
 void NameList::reserve(size_t names, size_t bytes)
 {
-    places_.reserve(names);
-    text_.reserve(bytes);
-    mapAheadForWriting(places_.data() + places_.size(), (places_.capacity() - places_.size()) * sizeof(Place));
-    mapAheadForWriting(text_.data() + text_.size(), text_.capacity() - text_.size());
+    reserveMappedAhead(places_, names);
+    reserveMappedAhead(text_, bytes);
 }
 
 NameList::Place NameList::append(std::string_view name)
@@ -63,16 +61,14 @@ void NameList::set(size_t i, std::string_view name)
     const Place place = append(name);
     unused_ += places_[i].size;
     places_[i] = place;
-    if (unused_ > UnusedAllowed && unused_ > text_.size() / 2)
-        dropUnused();
+    dropUnusedWhenMuch();
 }
 
 void NameList::erase(size_t i)
 {
     unused_ += places_[i].size;
     places_.erase(places_.begin() + static_cast<std::ptrdiff_t>(i));
-    if (unused_ > UnusedAllowed && unused_ > text_.size() / 2)
-        dropUnused();
+    dropUnusedWhenMuch();
 }
 
 void NameList::resize(size_t n)
@@ -109,19 +105,28 @@ void NameList::reorder(const std::vector<size_t>& order)
         places[i] = places_.at(order[i]);
     places_ = std::move(places);
     // Names no longer among the elements leave their text unused; recounted.
-    size_t used = 0;
-    for (const Place& place : places_)
-        used += place.size;
+    const size_t used = usedBytes();
     unused_ = text_.size() > used ? text_.size() - used : 0;
 }
 
-void NameList::dropUnused()
+size_t NameList::usedBytes() const
 {
     size_t used = 0;
     for (const Place& place : places_)
         used += place.size;
+    return used;
+}
+
+void NameList::dropUnusedWhenMuch()
+{
+    if (unused_ > UnusedAllowed && unused_ > text_.size() / 2)
+        dropUnused();
+}
+
+void NameList::dropUnused()
+{
     std::string text;
-    text.reserve(used);
+    text.reserve(usedBytes());
     for (Place& place : places_) {
         const auto offset = static_cast<uint32_t>(text.size());
         text.append(text_, place.offset, place.size);

@@ -52,6 +52,9 @@ private:
         uint32_t size = 0;
     };
     Place append(std::string_view name);
+    // The bytes of text the elements use, each counted as often as it is an element.
+    size_t usedBytes() const;
+    void dropUnusedWhenMuch();
     void dropUnused();
 
     std::string text_;
