@@ -2,6 +2,7 @@
 #include "database/StartUp.h"
 #include "platform/Desktop.h"
 #include "platform/SingleInstance.h"
+#include "reminder/BirthTable.h"
 #include "reminder/MainUnit.h"
 #include "store/DatabaseLoad.h"
 
@@ -10,8 +11,9 @@
 
 int main(int argc, char** argv)
 {
-    // The database file is read on the other core while Qt starts and the first window is made.
-    DatabaseReadAhead readAhead(databaseFilePath());
+    // The database file is read on the other core while Qt starts and the first window is made,
+    // and the table of coming birthdays the first paint shows is made from it there.
+    DatabaseReadAhead readAhead(databaseFilePath(), makeBirthTableAhead);
     QApplication app(argc, argv);
     setupApplication();
     // One copy per data folder: a later start brings this one to the front and ends.

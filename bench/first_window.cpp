@@ -6,6 +6,7 @@
 #include "app/Windows.h"
 #include "database/StartUp.h"
 #include "platform/Desktop.h"
+#include "reminder/BirthTable.h"
 #include "reminder/Controls.h"
 #include "reminder/MainUnit.h"
 #include "store/DatabaseLoad.h"
@@ -14,8 +15,9 @@
 
 int main(int argc, char** argv)
 {
-    // The database file is read on the other core while Qt starts and the first window is made.
-    DatabaseReadAhead readAhead(databaseFilePath());
+    // The database file is read on the other core while Qt starts and the first window is made,
+    // and the table of coming birthdays the first paint shows is made from it there.
+    DatabaseReadAhead readAhead(databaseFilePath(), makeBirthTableAhead);
     QApplication app(argc, argv);
     setupApplication();
     QuitAfterPaint quit([](QObject* object) { return MainForm && object == MainForm->PaintBox1; });

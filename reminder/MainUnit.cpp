@@ -274,7 +274,10 @@ void TMainForm::FontCount()
 
 void TMainForm::BirthArrayPrepare()
 {
-    buildBirthArray(BaseData, todaySerial(), BirthArray);
+    const double today = todaySerial();
+    // The run's first table was most likely made while the window was being made.
+    if (StartEffectsDone || !takeBirthTableAhead(BaseData, today, BirthArray))
+        buildBirthArray(BaseData, today, BirthArray);
     if (StartEffectsDone)
         return;
     StartEffectsDone = true;

@@ -31,7 +31,8 @@ DatabaseReadAhead* pendingReadAhead = nullptr;
 
 }  // namespace
 
-DatabaseReadAhead::DatabaseReadAhead(std::string path) : path_(std::move(path))
+DatabaseReadAhead::DatabaseReadAhead(std::string path, std::function<void(const DataTypeV2&)> afterRead)
+    : path_(std::move(path)), afterRead_(std::move(afterRead))
 {
     if (pendingReadAhead)
         return;
@@ -39,6 +40,13 @@ DatabaseReadAhead::DatabaseReadAhead(std::string path) : path_(std::move(path))
         reader_ = std::thread([this] {
             try {
                 outcome_ = loadDatabase(path_, data_);
+                if (outcome_.read() && afterRead_) {
+                    try {
+                        afterRead_(data_);
+                    } catch (...) {
+                        // Only a head start: the start-up makes whatever it finds missing.
+                    }
+                }
             } catch (...) {
                 // Thrown where the start-up takes it, as a load of its own would throw.
                 failure_ = std::current_exception();

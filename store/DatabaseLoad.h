@@ -34,7 +34,9 @@ FileRead loadDatabase(const std::string& path, DataTypeV2& data, size_t pieceSiz
 // nothing, nor does one that can have no thread; the start-up then reads the file itself.
 class DatabaseReadAhead {
 public:
-    explicit DatabaseReadAhead(std::string path);
+    // afterRead, when given, works on what was read, on the reader's thread, once the file has
+    // been read: a head start on what the start-up will make of it. What it throws is dropped.
+    explicit DatabaseReadAhead(std::string path, std::function<void(const DataTypeV2&)> afterRead = {});
     ~DatabaseReadAhead();
     DatabaseReadAhead(const DatabaseReadAhead&) = delete;
     DatabaseReadAhead& operator=(const DatabaseReadAhead&) = delete;
@@ -47,6 +49,7 @@ private:
     friend bool databaseBeingRead();
 
     std::string path_;
+    std::function<void(const DataTypeV2&)> afterRead_;
     DataTypeV2 data_;
     FileRead outcome_;
     std::exception_ptr failure_;

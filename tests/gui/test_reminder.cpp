@@ -160,11 +160,20 @@ void TestReminder::otherWindowsFollowTheFirstPaintAndShowTheRecordsReadAtStart()
     ProgramRun run(database(tenPeople()), serial(2025, 3, 15), withBackground());
     destroyWindows();
 
-    // As main() starts: the file read while the first window is made, and taken by its start-up.
-    DatabaseReadAhead readAhead(databaseFilePath());
+    // As main() starts: the file read while the first window is made, and taken by its start-up,
+    // with the first table made beside it.
+    DatabaseReadAhead readAhead(databaseFilePath(), makeBirthTableAhead);
     showFirstWindow();
     QVERIFY(readAhead.taken());
     QCOMPARE(BaseData.Count, 10);
+    QTRY_VERIFY(!MainForm->BirthArray.empty());
+    std::vector<BirthEntry> made;
+    buildBirthArray(BaseData, todaySerial(), made);
+    QCOMPARE(MainForm->BirthArray.size(), made.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+        QCOMPARE(MainForm->BirthArray[i].Record, made[i].Record);
+        QCOMPARE(MainForm->BirthArray[i].DaysLeft, made[i].DaysLeft);
+    }
     QVERIFY(MainForm);
     QVERIFY(!BaseForm && !AddForm && !AboutForm && !SettingsForm && !OKform && !SearchForm && !ConfirmForm);
     QTRY_VERIFY(ConfirmForm);

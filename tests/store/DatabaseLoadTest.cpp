@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,6 +173,36 @@ TEST_F(DatabaseLoad, aReadAheadGivesTheStartUpWhatItsOwnLoadWouldRead)
         EXPECT_EQ(outcome.result.message, ownOutcome.result.message);
         EXPECT_EQ(formatDatabase(taken), formatDatabase(own));
         EXPECT_EQ(taken.Names, own.Names);
+    }
+
+    // The work after the read runs on a file read, on the very arrays the start-up then takes; a
+    // throw in it costs the start-up nothing.
+    for (const bool throws : {false, true}) {
+        for (const char* name : {"base.dat", "none.dat", "folder.dat"}) {
+            SCOPED_TRACE(std::string(name) + (throws ? ", throwing" : ""));
+            const std::string path = (folder / name).string();
+            const double* seen = nullptr;
+            int32_t seenCount = -1;
+            DataTypeV2 taken;
+            FileRead outcome;
+            {
+                DatabaseReadAhead ahead(path, [&](const DataTypeV2& read) {
+                    seen = read.Dates.data();
+                    seenCount = read.Count;
+                    if (throws)
+                        throw std::runtime_error("no room");
+                });
+                outcome = takeDatabase(path, taken);
+            }
+            if (outcome.read()) {
+                EXPECT_EQ(seen, taken.Dates.data());
+                EXPECT_EQ(seenCount, 2);
+                EXPECT_EQ(taken.Count, 2);
+            } else {
+                EXPECT_EQ(seen, nullptr);
+            }
+            EXPECT_EQ(outcome.read(), std::string(name) == "base.dat");
+        }
     }
 
     // Work meant for the wait runs only when there is a wait.
