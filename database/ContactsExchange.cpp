@@ -2,6 +2,7 @@
 
 #include "database/Setup.h"
 #include "platform/ErrorBox.h"
+#include "platform/Module.h"
 #include "store/BaseData.h"
 #include "store/Clock.h"
 #include "store/FileIo.h"
@@ -95,6 +96,15 @@ void ContactsExchange::exportContacts(const QString& fileName)
 
 void ContactsExchange::exportCalendar(const QString& fileName)
 {
-    if (const Result written = replaceFile(fileName.toStdString(), formatICalendar(BaseData, nowUtc())); !written)
+    QString why;
+    const auto format = reinterpret_cast<decltype(&kalvenaFormatICalendar)>(
+        moduleFunction(QString::fromUtf16(CalendarModuleFile), "kalvenaFormatICalendar", why));
+    if (!format) {
+        showErrorBox(u"Календарь не записан: не загружается часть программы, которая его составляет (%1)"_s.arg(why));
+        return;
+    }
+    std::string text;
+    format(BaseData, nowUtc(), text);
+    if (const Result written = replaceFile(fileName.toStdString(), text); !written)
         showErrorBox(QString::fromStdString(written.message));
 }

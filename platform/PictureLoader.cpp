@@ -387,7 +387,7 @@ QImage loadMetafile(const QString& path, QFile* file, MetafileKind kind, Result&
         outcome = failedWith(openFailedText(path));
         return {};
     }
-    MetafilePicture picture = drawMetafile(bytes, kind, MaxPictureSide);
+    MetafilePicture picture = drawMetafileInModule(bytes, kind, MaxPictureSide);
     switch (picture.stop) {
     case MetafilePicture::Stop::None:
         return std::move(picture.image);
@@ -396,6 +396,9 @@ QImage loadMetafile(const QString& path, QFile* file, MetafileKind kind, Result&
         break;
     case MetafilePicture::Stop::NoMemory:
         outcome = failedWith(noMemoryText(path, picture.size.width(), picture.size.height()));
+        break;
+    case MetafilePicture::Stop::NoModule:
+        outcome = failedWith(u"Файл «%1» не показан: не загружается часть программы, которая рисует метафайлы (%2)"_s.arg(shownName(path), picture.detail));
         break;
     case MetafilePicture::Stop::Damaged:
         outcome = failedWith(u"Файл «%1» повреждён или не является %2: %3"_s.arg(shownName(path), kindText, picture.detail));

@@ -34,6 +34,8 @@ if [ -f "$source/assets/Музыка.mid" ]; then
 fi
 expect_file "$prefix/share/kalvena/help/kalvena.html"
 expect_file "$prefix/share/kalvena/artwork/database-button.svg"
+expect_file "$prefix/lib/kalvena/kalvena-metafile.so"
+expect_file "$prefix/lib/kalvena/kalvena-calendar.so"
 [ -z "$(ls -A "$HOME")" ] || fail "installing wrote into the home folder: $(ls -A "$HOME")"
 
 # The menu entry.
