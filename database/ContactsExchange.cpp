@@ -97,8 +97,7 @@ void ContactsExchange::exportContacts(const QString& fileName)
 void ContactsExchange::exportCalendar(const QString& fileName)
 {
     QString why;
-    const auto format = reinterpret_cast<decltype(&kalvenaFormatICalendar)>(
-        moduleFunction(QString::fromUtf16(CalendarModuleFile), "kalvenaFormatICalendar", why));
+    const auto format = moduleFunction<decltype(kalvenaFormatICalendar)>(CalendarModuleFile, "kalvenaFormatICalendar", why);
     if (!format) {
         showErrorBox(u"Календарь не записан: не загружается часть программы, которая его составляет (%1)"_s.arg(why));
         return;

@@ -4,8 +4,7 @@
 MetafilePicture drawMetafileInModule(const QByteArray& bytes, MetafileKind kind, int maxSide)
 {
     MetafilePicture picture;
-    const auto draw = reinterpret_cast<decltype(&kalvenaDrawMetafile)>(
-        moduleFunction(QString::fromUtf16(MetafileModuleFile), "kalvenaDrawMetafile", picture.detail));
+    const auto draw = moduleFunction<decltype(kalvenaDrawMetafile)>(MetafileModuleFile, "kalvenaDrawMetafile", picture.detail);
     if (!draw) {
         picture.stop = MetafilePicture::Stop::NoModule;
         return picture;

@@ -13,3 +13,10 @@ QString moduleFolder();
 // The address of a function of the module named file in moduleFolder(), which is loaded the first
 // time and kept; nullptr, with why set, when the module or the function cannot be had.
 void* moduleFunction(const QString& file, const char* function, QString& why);
+
+// The same, as a pointer to the function of the type the module and its caller both declare.
+template <typename Function>
+Function* moduleFunction(const char16_t* file, const char* function, QString& why)
+{
+    return reinterpret_cast<Function*>(moduleFunction(QString::fromUtf16(file), function, why));
+}
