@@ -244,6 +244,45 @@ TEST(VCardWriter, writesOneVCard30PerRecord)
                                   "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Иван\r\nN:;Иван;;;\r\nBDAY:--0901\r\nEND:VCARD\r\n");
 }
 
+// The text as a strict reader elsewhere meets it, not only as our own lenient reader takes it.
+TEST(VCardWriter, escapesAndFoldsTheNameForAStrictReader)
+{
+    std::string zhe = "a";  // one octet, then 60 × Ж: a fold at 75 octets falls inside a letter
+    for (int i = 0; i < 60; ++i)
+        zhe += "Ж";
+    const std::string latin(200, 'a');
+    const struct {
+        std::string name;   // UTF-8, as stored
+        std::string value;  // as written, before folding
+    } cases[] = {
+        {"Петров, Иван", "Петров\\, Иван"},
+        {"Петров; мл.\\", "Петров\\; мл.\\\\"},
+        {latin, latin},
+        {zhe, zhe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string written = formatVCards(withRecords({{c.name, March15, true}}));
+        size_t start = 0;
+        while (start < written.size()) {
+            const size_t end = written.find("\r\n", start);
+            ASSERT_NE(end, std::string::npos);
+            const std::string line = written.substr(start, end - start);
+            EXPECT_LE(line.size(), 75u) << line;
+            // Every character of these names is in the code page: a line that does not convert
+            // back on its own is not valid UTF-8, a letter cut by the fold.
+            EXPECT_TRUE(utf8ToCp1251(line)) << line;
+            start = end + 2;
+        }
+        // A fold is CR LF and one blank, which a reader takes out again.
+        std::string unfolded = written;
+        for (size_t fold = unfolded.find("\r\n "); fold != std::string::npos; fold = unfolded.find("\r\n ", fold))
+            unfolded.erase(fold, 3);
+        EXPECT_EQ(unfolded, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + c.value + "\r\nN:;" + c.value
+                                + ";;;\r\nBDAY:1980-03-15\r\nEND:VCARD\r\n");
+    }
+}
+
 TEST(VCardWriter, whatItWritesReadsBackAsTheSameRecords)
 {
     const std::string longName(60, '\xC6');  // 60 × Ж: 120 octets in UTF-8, folded twice
