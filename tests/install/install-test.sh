@@ -214,8 +214,9 @@ install_local
 unchanged "$old" "$old_before" "installing"
 [ ! -e "$data" ] || fail "installing made the data folder"
 
-# A carry-over that fails part-way leaves no data folder and nothing half-made behind; so does one
-# killed outright, whose temporary folder the next carry-over clears away.
+# A carry-over that fails part-way leaves no data folder and nothing half-made behind, and the
+# program starts in the old folder as before; one killed outright leaves a temporary folder that the
+# next carry-over clears away.
 mkdir -p "$work/failing"
 cat >"$work/failing/cp" <<'COPY'
 #!/bin/sh
@@ -223,9 +224,11 @@ case "$*" in *Праздник*) exit 1 ;; esac
 exec /bin/cp "$@"
 COPY
 chmod +x "$work/failing/cp"
-if PATH="$work/failing:$PATH" launch 2>"$work/error"; then fail "the launcher started after a failed carry-over"; fi
+PATH="$work/failing:$PATH" launch 2>"$work/error" || fail "the launcher failed after a failed carry-over"
+started_in "$old"
 grep -q 'не удалось скопировать' "$work/error" || fail "no message for a failed carry-over: $(cat "$work/error")"
 [ ! -e "$data" ] || fail "a failed carry-over left $data"
+[ -z "$(find "$XDG_DATA_HOME" -maxdepth 1 -name '.kalvena-data.*')" ] || fail "a failed carry-over left a temporary folder"
 mkdir "$XDG_DATA_HOME/.kalvena-data.Ab12Cd"
 printf 'peo' >"$XDG_DATA_HOME/.kalvena-data.Ab12Cd/Kalvena Database v2.dat"
 
