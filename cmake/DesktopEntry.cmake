@@ -5,6 +5,9 @@ function(kalvena_desktop_entry template launcher output)
   # The Exec key's own quoting, then the escaping of every string value: a backslash that quotes
   # a character is itself written doubled, and a per cent sign stands for a field code.
   get_filename_component(exec "${launcher}" ABSOLUTE)
+  # TryExec is a plain string: a desktop drops the entry once the launcher is gone, as an autostart
+  # entry of the user's is once the program was removed.
+  string(REPLACE "\\" "\\\\" KALVENA_TRY_EXEC "${exec}")
   if(NOT exec MATCHES "^[A-Za-z0-9_./+-]+$")
     string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" exec "${exec}")
     string(REPLACE "\\" "\\\\" exec "${exec}")
