@@ -53,18 +53,19 @@ StoredSettings storedSettings()
             d.BackgroundFile, d.MusicFile};
 }
 
-// A file name as the database file can keep it: Windows-1251, on one line.
+// A file name as the database file can keep it: Windows-1251, on one line, with no Ctrl-Z, which
+// ends the file for its reader (every record after it would be lost at the next start).
 std::optional<std::string> storableFileName(const QString& fileName)
 {
-    if (fileName.contains(u'\n') || fileName.contains(u'\r'))
+    if (fileName.contains(u'\n') || fileName.contains(u'\r') || fileName.contains(QChar(26)))
         return std::nullopt;
     return utf8ToCp1251(fileName.toStdString());
 }
 
 QString unstorableFileNameText(const QString& fileName)
 {
-    return u"Имя файла «%1» нельзя сохранить в базе данных: в нём есть символы вне кодировки Windows-1251 или перевод строки"_s
-        .arg(QDir::toNativeSeparators(fileName));
+    return u"Имя файла «%1» нельзя сохранить в базе данных: в нём есть символы вне кодировки Windows-1251, перевод строки или знак конца файла (Ctrl-Z)"_s
+        .arg(shownText(fileName));
 }
 
 // The substitute of the designed font runs wider: a control too narrow for its caption grows
