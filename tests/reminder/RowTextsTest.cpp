@@ -74,6 +74,9 @@ TEST(RowTexts, timeLeftTextNamesTheNearDaysAndCountsTheRest)
         {0, 0, "сегодня"},      {0, 1, "завтра"},        {0, 2, "послезавтра"},  {0, 3, "ост. 3 дня"},
         {0, 5, "ост. 5 дней"},  {0, 11, "ост. 11 дней"}, {0, 21, "ост. 21 день"}, {0, 22, "ост. 22 дня"},
         {0, 30, "ост. 30 дней"}, {1, 31, "ост. 1 мес"},  {3, 100, "ост. 3 мес"},  {12, 365, "ост. 12 мес"},
+        // 30 days ahead at the editor's time of day, 30.9 days, is a month to the table: its
+        // months decide, not the days.
+        {1, 30, "ост. 1 мес"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(timeLeftText(c.months, c.days), c.text) << c.text;

@@ -72,6 +72,11 @@ TEST(DateField, isRoundedToFifteenDigitsWithFourDigitExponent)
         {1e-5, " 1.00000000000000E-0005"},
         {1.7976931348623157e308, " 1.79769313486232E+0308"},
         {5e-324, " 4.94065645841247E-0324"},
+        // A first-version file may hold any eight bytes as a date: a value that is no number is
+        // written as day zero, so that the field stays a date and not part of the name.
+        {std::nan(""), " 0.00000000000000E+0000"},
+        {HUGE_VAL, " 0.00000000000000E+0000"},
+        {-HUGE_VAL, " 0.00000000000000E+0000"},
     };
     for (const auto& [value, field] : cases)
         EXPECT_EQ(formatDateField(value), field) << value;
@@ -255,6 +260,8 @@ TEST(LineRule, endsLinesAtLfOrCrLfAndDropsLoneCr)
         {numbers + "a\r.jpg\rb.mid\r\r\nX\r 1\r\r\nY 2\n", "a.jpgb.mid", "X 1", {"Y"}},
         // The same stray CRs in a record line: the name and the date are read without them.
         {numbers + "a.jpg\nb.mid\nX\r 1\r\r\nY 2\n", "a.jpg", "b.mid", {"X", "Y"}},
+        // The same behind a date field as the writer makes it.
+        {numbers + "a.jpg\nb.mid\nX\r 1.00000000000000E+0000\r\nY 2\n", "a.jpg", "b.mid", {"X", "Y"}},
         // A Ctrl-Z is the end of the file wherever it stands.
         {numbers + "a.jpg\r\nb.m\x1Aid\r\nX 1\r\nY 2\r\n", "a.jpg", "b.m", {}},
         {numbers + "a.jpg\r\nb.mid\r\nX 1\r\nY\x1A 2\r\n", "a.jpg", "b.mid", {"X", "Y"}},
@@ -323,6 +330,7 @@ TEST(DamagedFile, keepsAnUnreadableRecordLineAsTheName)
         {Anna + " 0x10", Anna + " 0x10", 0, true},
         {Anna + " 1e5 x", Anna + " 1e5 x", 0, true},
         {Anna + " inf", Anna + " inf", 0, true},
+        {Anna + " 3.2948000000000:E+0004", Anna + " 3.2948000000000:E+0004", 0, true},  // a damaged digit
         {Anna + " 2.9E+0004unknown", Anna, 2.9, false},               // eight characters go, whatever they are
         // The real-number syntax in all its forms.
         {Anna + " +29099", Anna, 29099, true},

@@ -110,6 +110,30 @@ TEST_F(DatabaseLoad, refusesWhatExistsButCannotBeRead)
     }
 }
 
+// The limit is the largest file read, not the first one refused.
+TEST_F(DatabaseLoad, readsAFileOfExactlyTheSizeLimit)
+{
+    // A sparse file takes no room on the disk, and what follows the Ctrl-Z is passed over unread.
+    const std::string path = temporary.write("base.dat", ExampleFile + '\x1A');
+    fs::resize_file(path, MaxDatabaseSize);
+    DataTypeV2 data;
+    const FileRead loaded = loadDatabase(path, data);
+    EXPECT_TRUE(loaded.read()) << loaded.result.message;
+    EXPECT_EQ(data.Count, 2);
+
+    // The listing's reader holds the whole file in memory: it and the loader's reader are
+    // checked again at a small limit, which fills no memory.
+    const std::string small = temporary.write("small.dat", ExampleFile);
+    const size_t size = ExampleFile.size();
+    std::string bytes;
+    EXPECT_TRUE(readWholeFile(small, size, bytes).read());
+    EXPECT_EQ(bytes, ExampleFile);
+    EXPECT_FALSE(readWholeFile(small, size - 1, bytes).read());
+    BaseReadInPieces pieces(data);
+    EXPECT_TRUE(readFileInPieces(small, size, 64, pieces).read());
+    EXPECT_FALSE(readFileInPieces(small, size - 1, 64, pieces).read());
+}
+
 // The file is read in pieces with no copy of it kept: wherever the pieces are cut, the data are
 // those of the whole file.
 TEST_F(DatabaseLoad, readsInPiecesWhatTheWholeFileHolds)

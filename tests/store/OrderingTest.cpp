@@ -58,6 +58,19 @@ TEST(SortByName, comparesUnsignedWindows1251Bytes)
                                                {"\xC1", 2, false}, {"\xE1", 1, true}}));
 }
 
+TEST(SortByName, comparesPastTheFirstEightBytes)
+{
+    // "Петрова " is eight bytes: the names differ only after them.
+    const std::string maria = "\xCF\xE5\xF2\xF0\xEE\xE2\xE0 \xCC\xE0\xF0\xE8\xFF";  // Петрова Мария
+    const std::string anna = "\xCF\xE5\xF2\xF0\xEE\xE2\xE0 \xC0\xED\xED\xE0";      // Петрова Анна
+    const std::string longer = std::string(20, 'x');
+    DataTypeV2 data = make({{maria, 1, true}, {longer + "b", 2, true}, {anna, 3, true}, {longer + "a", 4, true},
+                            {longer, 5, true}});
+    sortByName(data);
+    EXPECT_EQ(records(data), (std::vector<Rec>{{longer, 5, true}, {longer + "a", 4, true}, {longer + "b", 2, true},
+                                               {anna, 3, true}, {maria, 1, true}}));
+}
+
 TEST(SortByName, keepsEqualNamesInTheirOrder)
 {
     DataTypeV2 data = make({{"b", 1, true}, {"a", 2, true}, {"b", 3, false}, {"a", 4, false}, {"b", 5, true}});

@@ -64,6 +64,7 @@ const Case Cases[] = {
     {"Latin letters in either case", byName("SMI"), {6}},
     {"ё and Ё are one letter", byName("ЁЛКА ЗЕЛЁ"), {7}},
     {"е is not ё", byName("елка"), {}},
+    {"я in capitals", byName("МАРИЯ"), {4, 8}},
     {"a blank counts", byName("n s"), {6}},
     {"a trailing blank counts", byName("анна "), {}},
     {"no wildcards", byName("а*"), {}},
@@ -87,6 +88,20 @@ TEST(FindRecords, answersEachCaseInStoreOrder)
 {
     for (const Case& c : Cases)
         EXPECT_EQ(findRecords(people(), c.criteria), c.found) << c.what;
+}
+
+// Every letter of the code page that has a capital there, and characters that have none.
+TEST(UpperCp1251, turnsEveryLowerCaseLetterIntoItsCapital)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+        {"абвгдеёжзийклмнопрстуфхцчшщъыьэюя", "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"},
+        {"ђѓєѕіїјљњћќўџґ", "ЂЃЄЅІЇЈЉЊЋЌЎЏҐ"},
+        {"ABC АБВЯ ЁЂЃЄЅІЇЈЉЊЋЌЎЏҐ", "ABC АБВЯ ЁЂЃЄЅІЇЈЉЊЋЌЎЏҐ"},
+        {"0-9 «»№€µ§", "0-9 «»№€µ§"},  // µ has no capital in the code page
+    };
+    for (const auto& [lower, upper] : cases)
+        EXPECT_EQ(cp1251ToUtf8(upperCp1251(cp1251(lower))), upper) << lower;
 }
 
 TEST(FindRecords, noRecordsNoMatches)

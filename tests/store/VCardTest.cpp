@@ -63,6 +63,7 @@ const std::vector<CardCase> Cards = {
     gives("N with the given name only", card30("N:;Анна;;;\r\nBDAY:1980-03-15\r\n"), "Анна", March15),
     gives("LF line ends", "BEGIN:VCARD\nVERSION:3.0\nFN:Анна\nBDAY:1980-03-15\nEND:VCARD\n", "Анна", March15),
     gives("folded line", card30("FN:Анна Пет\r\n ровна\r\nBDAY:1980-03-15\r\n"), "Анна Петровна", March15),
+    gives("line folded with a tab", card30("FN:Анна Пет\r\n\tровна\r\nBDAY:1980-03-15\r\n"), "Анна Петровна", March15),
     gives("2.1 fold keeps its blank", card21("FN:Анна\r\n Петрова\r\nBDAY:19800315\r\n"), "Анна Петрова", March15),
     gives("escapes", card30("FN:Петров\\, Иван\\; мл.\\\\\\nстарший\r\nBDAY:1980-03-15\r\n"), "Петров, Иван; мл.\\ старший",
           March15),
@@ -74,11 +75,28 @@ const std::vector<CardCase> Cards = {
           card21("N;CHARSET=UTF-8;QUOTED-PRINTABLE:=D0=9F=D0=B5=D1=82=D1=80=D0=BE=D0=B2=D0=B0;=D0=90=D0=BD=D0=BD=D0=B0;;;\r\n"
                  "BDAY:1980-03-15\r\n"),
           "Анна Петрова", March15),
+    gives("quoted-printable in lower-case hex",
+          card21("FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=d0=90=d0=bd=d0=bd=d0=b0\r\nBDAY:19800315\r\n"), "Анна", March15),
     gives("quoted-printable Windows-1251", card21("FN;CHARSET=WINDOWS-1251;ENCODING=QUOTED-PRINTABLE:=C0=ED=ED=E0\r\nBDAY:19800315\r\n"),
           "Анна", March15),
     gives("8-bit Windows-1251", card21("FN;CHARSET=windows-1251:\xC0\xED\xED\xE0\r\nBDAY:19800315\r\n"), "Анна", March15),
     gives("Windows-1251 without a CHARSET", card21("FN:\xC0\xED\xED\xE0\r\nBDAY:19800315\r\n"), "Анна", March15),
+    // Every character set the reader names, in the bytes of that set.
+    gives("UTF-8", card21("FN;CHARSET=UTF-8:Анна\r\nBDAY:19800315\r\n"), "Анна", March15),
+    gives("UTF8", card21("FN;CHARSET=utf8:Анна\r\nBDAY:19800315\r\n"), "Анна", March15),
+    gives("CP1251", card21("FN;CHARSET=CP1251:\xC0\xED\xED\xE0\r\nBDAY:19800315\r\n"), "Анна", March15),
+    gives("ISO-8859-5", card21("FN;CHARSET=ISO-8859-5:\xB0\xDD\xDD\xD0\r\nBDAY:19800315\r\n"), "Анна", March15),
     gives("KOI8-R", card21("FN;CHARSET=KOI8-R:\xE1\xCE\xCE\xC1\r\nBDAY:19800315\r\n"), "Анна", March15),
+    gives("KOI8-U", card21("FN;CHARSET=koi8-u:\xE1\xCE\xCE\xC1\r\nBDAY:19800315\r\n"), "Анна", March15),
+    gives("CP866", card21("FN;CHARSET=CP866:\x80\xAD\xAD\xA0\r\nBDAY:19800315\r\n"), "Анна", March15),
+    gives("IBM866", card21("FN;CHARSET=IBM866:\x80\xAD\xAD\xA0\r\nBDAY:19800315\r\n"), "Анна", March15),
+    // The Latin sets cannot hold Cyrillic letters, but must still be read.
+    gives("US-ASCII", card21("FN;CHARSET=US-ASCII:Anna\r\nBDAY:19800315\r\n"), "Anna", March15),
+    gives("ASCII", card21("FN;CHARSET=ASCII:Anna\r\nBDAY:19800315\r\n"), "Anna", March15),
+    gives("ISO-8859-1", card21("FN;CHARSET=ISO-8859-1:Anna \xA7\xB1\r\nBDAY:19800315\r\n"), "Anna §±", March15),
+    gives("capital \\N is a line break too", card30("FN:Анна\\NПетрова\r\nBDAY:1980-03-15\r\n"), "Анна Петрова", March15),
+    gives("an escaped semicolon stays inside its part of N",
+          card30("N:Петрова\\;Сидорова;Анна;;;\r\nBDAY:1980-03-15\r\n"), "Анна Петрова;Сидорова", March15),
     gives("line breaks in a name become blanks", card30("FN:Анна\\nПетрова \r\nBDAY:1980-03-15\r\n"), "Анна Петрова", March15),
     gives("blank FN gives way to N", card30("FN: \r\nN:Петрова;Анна;;;\r\nBDAY:1980-03-15\r\n"), "Анна Петрова", March15),
     gives("date before 1900", card30("FN:Анна\r\nBDAY:1850-01-01\r\n"), "Анна", year{1850} / January / 1),
@@ -224,6 +242,45 @@ TEST(VCardWriter, writesOneVCard30PerRecord)
     EXPECT_EQ(formatVCards(data), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Анна Петрова\r\nN:;Анна Петрова;;;\r\nBDAY:1980-03-15\r\n"
                                   "END:VCARD\r\n"
                                   "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Иван\r\nN:;Иван;;;\r\nBDAY:--0901\r\nEND:VCARD\r\n");
+}
+
+// The text as a strict reader elsewhere meets it, not only as our own lenient reader takes it.
+TEST(VCardWriter, escapesAndFoldsTheNameForAStrictReader)
+{
+    std::string zhe = "a";  // one octet, then 60 × Ж: a fold at 75 octets falls inside a letter
+    for (int i = 0; i < 60; ++i)
+        zhe += "Ж";
+    const std::string latin(200, 'a');
+    const struct {
+        std::string name;   // UTF-8, as stored
+        std::string value;  // as written, before folding
+    } cases[] = {
+        {"Петров, Иван", "Петров\\, Иван"},
+        {"Петров; мл.\\", "Петров\\; мл.\\\\"},
+        {latin, latin},
+        {zhe, zhe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string written = formatVCards(withRecords({{c.name, March15, true}}));
+        size_t start = 0;
+        while (start < written.size()) {
+            const size_t end = written.find("\r\n", start);
+            ASSERT_NE(end, std::string::npos);
+            const std::string line = written.substr(start, end - start);
+            EXPECT_LE(line.size(), 75u) << line;
+            // Every character of these names is in the code page: a line that does not convert
+            // back on its own is not valid UTF-8, a letter cut by the fold.
+            EXPECT_TRUE(utf8ToCp1251(line)) << line;
+            start = end + 2;
+        }
+        // A fold is CR LF and one blank, which a reader takes out again.
+        std::string unfolded = written;
+        for (size_t fold = unfolded.find("\r\n "); fold != std::string::npos; fold = unfolded.find("\r\n ", fold))
+            unfolded.erase(fold, 3);
+        EXPECT_EQ(unfolded, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + c.value + "\r\nN:;" + c.value
+                                + ";;;\r\nBDAY:1980-03-15\r\nEND:VCARD\r\n");
+    }
 }
 
 TEST(VCardWriter, whatItWritesReadsBackAsTheSameRecords)

@@ -262,11 +262,15 @@ TEST_F(KalvenaDb, exportsPrintContactsAndCalendar)
     const std::string shown = run({"show", "copy.dat"}).out;
     EXPECT_EQ(shown.substr(shown.find("\n1\t")), "\n1\tАнна Петрова\t01.02.2003\n2\tИван\t01.09\n");
 
-    const ProgramOutput ics = run({"export-ics", "--alarm-days", "7"});
-    EXPECT_EQ(ics.exitCode, 0) << ics.err;
-    for (const char* line : {"BEGIN:VCALENDAR\r\n", "\r\nSUMMARY:День рождения: Анна Петрова\r\n", "\r\nDTSTART;VALUE=DATE:20030201\r\n",
-                             "\r\nDTSTART;VALUE=DATE:20000901\r\n", "\r\nTRIGGER:-P7D\r\n", "END:VCALENDAR\r\n"})
-        EXPECT_NE(ics.out.find(line), std::string::npos) << line;
+    // A week, and both ends of the days allowed.
+    for (const auto& [days, trigger] : {std::pair<std::string, std::string>{"7", "-P7D"}, {"0", "PT0S"}, {"365", "-P365D"}}) {
+        const ProgramOutput ics = run({"export-ics", "--alarm-days", days});
+        EXPECT_EQ(ics.exitCode, 0) << days << ": " << ics.err;
+        for (const std::string& line : std::vector<std::string>{"BEGIN:VCALENDAR\r\n", "\r\nSUMMARY:День рождения: Анна Петрова\r\n",
+                                       "\r\nDTSTART;VALUE=DATE:20030201\r\n", "\r\nDTSTART;VALUE=DATE:20000901\r\n",
+                                       "\r\nTRIGGER:" + trigger + "\r\n", "END:VCALENDAR\r\n"})
+            EXPECT_NE(ics.out.find(line), std::string::npos) << days << ": " << line;
+    }
     EXPECT_EQ(read("Kalvena Database v2.dat"), ExampleFile);
 }
 

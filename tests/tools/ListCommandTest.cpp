@@ -80,6 +80,8 @@ TEST_F(ListCommand, badArgumentsAndUnreadableFilesPrintNothingButAMessage)
         {{"--today", "15.03.2025", "folder"}, 1, "kalvena-db: Не удалось прочитать файл «folder»"},
         {{"--today", "31.02.2025", "people.dat"}, 2, "kalvena-db: Неверная дата «31.02.2025»"},
         {{"--today", "2025-03-15", "people.dat"}, 2, "Неверная дата «2025-03-15»"},
+        {{"--today", "01.01.0000", "people.dat"}, 2, "Неверная дата «01.01.0000»"},  // the year before the first
+        {{"--today", "1.3.202512", "people.dat"}, 2, "Неверная дата «1.3.202512»"},  // ten characters, not the form
         {{"people.dat", "--today"}, 2, "После --today нужно значение"},
         {{"--all", "people.dat"}, 2, "Неизвестный параметр «--all»"},
         {{"people.dat", "other.dat"}, 2, "Лишний аргумент «other.dat»"},

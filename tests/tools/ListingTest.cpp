@@ -81,12 +81,14 @@ TEST(Listing, readsDamagedFilesAsTheStoreDoes)
 {
     const std::string header = "65535 255 65280 16776960 -16777215\r\nФон.jpg\r\nМузыка.mid\r\n";
     const double today = parseDateText("15.03.2025").value();
+    const std::string longName(3000, '\xC6');  // 3,000 × Ж: 6,000 bytes in UTF-8, and in the row twice
     for (const std::string& bytes : {
              "3 20 4 0 1 0 0\r\n" + header + "A 3.29480000000000E+0004\r\nB 3.29490000000000E+0004\r\n",  // fewer lines than stated
              "1 20 4 0 1 0 0\r\n" + header + "A 3.29480000000000E+0004\r\nB 3.29490000000000E+0004\r\n",  // more lines than stated
              "2 20 4 0 1 0 0\r\n" + header + "A 32948\r\nno date at all\r\n",                              // not the writer's field
              "2 20 4 0 1 0 0\r\n" + header + "A 3.29480000000000E+0004\r\n\x1A" "B 3.29490000000000E+0004\r\n",  // Ctrl-Z ends it
              "2 20 4 0 1 0 0\r\n" + header + "A 3.29480000000000E+0004\rX unknown\r\nB\r 3.29490000000000E+0004",  // CRs, no last LF
+             "2 20 4 0 1 0 0\r\n" + header + longName + " 3.29480000000000E+0004\r\nB 3.29490000000000E+0004\r\n",
              std::string("5 20"),
              std::string(),
          })
