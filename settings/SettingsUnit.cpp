@@ -433,7 +433,9 @@ void TSettingsForm::Button1Click()
     openFileDialog(OpenPictureDialog1, u"OpenPictureDialog1", [](QWidget* parent) {
         return makePictureOpenDialog(parent, u"Открыть файл для фона программы"_s,
                                      {u"Все рисунки *.jpg;*.jpeg;*.bmp;*.emf;*.wmf (*.jpg *.jpeg *.bmp *.emf *.wmf)"_s,
-                                      u"JPEG Изображения (*.jpg *.jpeg)"_s, u"Растровые изображения BMP (*.bmp)"_s});
+                                      u"JPEG Изображения (*.jpg *.jpeg)"_s, u"Растровые изображения BMP (*.bmp)"_s,
+                                      u"Все рисунки, которые показываются (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)"_s,
+                                      u"Все файлы (*)"_s});
     }, &TSettingsForm::OpenPictureDialog1CanClose);
 }
 
@@ -477,7 +479,10 @@ void TSettingsForm::Edit3Change()
 void TSettingsForm::Button9Click()
 {
     openFileDialog(OpenDialog1, u"OpenDialog1", [](QWidget* parent) {
-        return makeOpenDialog(parent, u"Открыть музыкальный файл"_s, {u"Музыкальные файлы (*.wav *.mp3 *.wma *.mid)"_s});
+        return makeOpenDialog(parent, u"Открыть музыкальный файл"_s,
+                              {u"Музыкальные файлы (*.wav *.mp3 *.wma *.mid)"_s,
+                               u"Все файлы, которые воспроизводятся (*.wav *.mp3 *.ogg *.flac *.mid *.midi *.kar *.rmi)"_s,
+                               u"Все файлы (*)"_s});
     }, &TSettingsForm::OpenDialog1CanClose);
 }
 
