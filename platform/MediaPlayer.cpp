@@ -213,7 +213,11 @@ void MediaPlayer::openInBackground(QObject* context, std::function<void(const Re
     if (opening_)
         opening_->wait();
     opening_.reset(QThread::create([this] { opened_ = open(); }));
-    QObject::connect(opening_.get(), &QThread::finished, context, [this, done = std::move(done)] {
+    QThread* thread = opening_.get();
+    QObject::connect(thread, &QThread::finished, context, [this, thread, done = std::move(done)] {
+        // A close, or another opening, since then has taken this one's place: its answer is void.
+        if (opening_.get() != thread)
+            return;
         opening_->wait();
         opening_.reset();
         done(opened_);

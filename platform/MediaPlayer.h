@@ -3,12 +3,11 @@
 #include "store/Result.h"
 
 #include <QString>
+#include <QThread>
 #include <functional>
 #include <memory>
 #include <string_view>
 
-class QObject;
-class QThread;
 
 // SDL2_mixer's music object, as its header declares it.
 typedef struct _Mix_Music Mix_Music;
