@@ -1,6 +1,7 @@
 #include "app/Windows.h"
 #include "database/StartUp.h"
 #include "platform/Desktop.h"
+#include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
 #include "reminder/BirthTable.h"
 #include "reminder/MainUnit.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     // The database file is read on the other core while Qt starts and the first window is made,
     // and the table of coming birthdays the first paint shows is made from it there.
     DatabaseReadAhead readAhead(databaseFilePath(), makeBirthTableAhead);
+    choosePlatform();
     QApplication app(argc, argv);
     setupApplication();
     // One copy per data folder: a later start brings this one to the front and ends.
@@ -22,7 +24,15 @@ int main(int argc, char** argv)
         return 0;
     instance.onSecondStart = [] { bringToFront(MainForm); };
     showFirstWindow();
+    // A logout, a shutdown or a lost display still saves what the close would have saved.
+    saveAtSessionEnd(&app, [] {
+        if (!MainForm)
+            return;
+        if (const Result saved = MainForm->saveDatabase(); !saved)
+            qWarning("%s", saved.message.c_str());
+    });
     const int code = QApplication::exec();
+    sessionEndedNormally();
     destroyWindows();
     return code;
 }

@@ -131,7 +131,7 @@ void TAddForm::Button1Click()
         storedName = utf8ToCp1251(name.toStdString());
     if (!storedName) {
         showErrorBox(u"Имя «%1» содержит символы, которые нельзя сохранить в базе данных (кодировка Windows-1251)"_s
-                         .arg(name));
+                         .arg(shownText(name)));
         return;
     }
     // The field holds one line; a pasted control byte 26 would still end the file early.

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         || first.Dates.size() != first.Names.size() || first.YearKnown.size() != first.Names.size())
         std::abort();
     for (double date : first.Dates)
-        if (!(date >= MinDateSerial && date <= MaxDateSerial))
+        if (!isCalendarSerial(date))
             std::abort();
 
     // Pieces of 1 to 64 bytes, as the first byte says, handed on as the file loader does.

@@ -43,10 +43,11 @@ void checkAppend(std::string_view bytes)
     for (size_t i = 1; i <= static_cast<size_t>(data.Count); ++i) {
         if (reread.Names[i] != data.Names[i] || reread.YearKnown[i] != data.YearKnown[i])
             std::abort();
-        // A date is kept to the 15 digits of its field; the reader takes a date outside the
-        // calendar (or no number at all) as 0, which the old file's raw bytes can hold.
+        // A date is kept to the 15 digits of its field: what the old file's raw bytes hold
+        // beyond the calendar (or no number at all) was stored as 0 when it came in, as the file
+        // would read it back, so every record reads back as the window showed it.
         const double date = data.Dates[i];
-        if (date >= MinDateSerial && date <= MaxDateSerial && formatDateField(reread.Dates[i]) != formatDateField(date))
+        if (!isCalendarSerial(date) || formatDateField(reread.Dates[i]) != formatDateField(date))
             std::abort();
     }
 }

@@ -89,3 +89,14 @@ void setupApplication()
     installFontSubstitutions();
     ignoreFileSizeSignal();
 }
+
+QByteArray choosePlatform()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return qgetenv("QT_QPA_PLATFORM");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return {};
+    const QByteArray chosen = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? QByteArray("xcb") : QByteArray("xcb;wayland");
+    qputenv("QT_QPA_PLATFORM", chosen);
+    return chosen;
+}

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -28,6 +29,14 @@ inline constexpr int HintDisplayMs = 5000;
 // A dialog with a fixed single border and a title bar without buttons: the look of every dialog.
 inline constexpr Qt::WindowFlags FixedDialogFlags =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+
+// The platform Qt is to use, chosen before the application is made: the windows are laid out to
+// exact pixel places, centred, stacked over their owners and faded by the window manager, which an
+// X server (XWayland in a Wayland session) allows and native Wayland does not. So when the user
+// named none and an X display is set, X is taken, with Wayland behind it should X not answer. The
+// user's own QT_QPA_PLATFORM always wins. Returns what QT_QPA_PLATFORM then holds (empty: Qt's
+// own choice).
+QByteArray choosePlatform();
 
 // Application name, Qt's texts in Russian and the font substitutes; every window assumes them. A
 // save past the file-size limit then fails with a message instead of ending the program.

@@ -52,6 +52,14 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(ContentsButton, &QPushButton::clicked, this, &HelpViewer::showContents);
     connect(Browser, &QTextBrowser::backwardAvailable, BackButton, &QPushButton::setEnabled);
     connect(Browser, &QTextBrowser::forwardAvailable, ForwardButton, &QPushButton::setEnabled);
+    // Going forward to a section restores the scroll position the history kept for it, which is
+    // not where the section stands: a section is shown at its heading, however it was reached.
+    connect(Browser, &QTextBrowser::historyChanged, this, [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            if (const QString section = Browser->source().fragment(); !section.isEmpty())
+                Browser->scrollToAnchor(section);
+        }, Qt::QueuedConnection);
+    });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BackButton);

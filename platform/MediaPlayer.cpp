@@ -1,10 +1,12 @@
 #include "platform/MediaPlayer.h"
 
 #include "platform/ErrorBox.h"
+#include "platform/NameText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -77,10 +79,6 @@ const SoundLibrary* soundLibrary()
     return loaded ? &*loaded : nullptr;
 }
 
-QString shownName(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
 
 
 bool isMidiName(const QString& suffix)
@@ -210,9 +208,26 @@ MediaPlayer::~MediaPlayer()
     close();
 }
 
+void MediaPlayer::openInBackground(QObject* context, std::function<void(const Result&)> done)
+{
+    if (opening_)
+        opening_->wait();
+    opening_.reset(QThread::create([this] { opened_ = open(); }));
+    QThread* thread = opening_.get();
+    QObject::connect(thread, &QThread::finished, context, [this, thread, done = std::move(done)] {
+        // A close, or another opening, since then has taken this one's place: its answer is void.
+        if (opening_.get() != thread)
+            return;
+        opening_->wait();
+        opening_.reset();
+        done(opened_);
+    });
+    opening_->start();
+}
+
 Result MediaPlayer::open()
 {
-    const QString shown = shownName(FileName);
+    const QString shown = shownText(FileName);
     if (FileName.isEmpty())
         return failedWith(u"Не задан файл музыки"_s);
     const QFileInfo info(FileName);
@@ -296,6 +311,10 @@ bool MediaPlayer::playing() const
 
 void MediaPlayer::close()
 {
+    if (opening_) {
+        opening_->wait();
+        opening_.reset();
+    }
     if (music_) {
         sound_->freeMusic(music_);
         music_ = nullptr;

@@ -3,7 +3,11 @@
 #include "store/Result.h"
 
 #include <QString>
+#include <QThread>
+#include <functional>
+#include <memory>
 #include <string_view>
+
 
 // SDL2_mixer's music object, as its header declares it.
 typedef struct _Mix_Music Mix_Music;
@@ -31,6 +35,10 @@ public:
     // Opens FileName for playing. On failure nothing plays and the result holds the layer's
     // Russian description, naming the file, without a closing full stop.
     Result open();
+    // open() on a thread of its own: a MIDI file's sound font takes up to a second to load, which
+    // the window must not wait through. done then gets the outcome on context's thread, unless
+    // context is gone by then. One at a time; the player waits for it before it goes or closes.
+    void openInBackground(QObject* context, std::function<void(const Result&)> done);
     // Starts the opened file from its beginning, once. False when it could not start.
     bool play();
     // Halts the playback; it has stopped when this returns.
@@ -45,6 +53,8 @@ private:
     Mix_Music* music_ = nullptr;
     bool deviceTried_ = false;
     bool deviceOpen_ = false;
+    std::unique_ptr<QThread> opening_;
+    Result opened_;
 };
 
 // The path of the General MIDI sound font MIDI files play with; empty when none is installed.

@@ -2,6 +2,7 @@
 
 #include "store/Cp1251.h"
 #include "store/RecordName.h"
+#include "store/Result.h"
 
 #include <QString>
 #include <string_view>
@@ -17,4 +18,16 @@ inline QString shownNameText(std::string_view stored)
 inline QString fromCp1251(std::string_view stored)
 {
     return QString::fromStdString(cp1251ToUtf8(stored));
+}
+
+// A file name or a typed text as a message shows it, cut like every quoted text (store/Result.h): a
+// name of megabytes must not freeze the window that lays it out.
+inline QString shownText(const QString& path)
+{
+    if (path.size() <= static_cast<qsizetype>(QuotedTextLength))
+        return path;
+    qsizetype cut = static_cast<qsizetype>(QuotedTextLength);
+    if (path.at(cut).isLowSurrogate())
+        --cut;
+    return path.left(cut) + QChar(0x2026);
 }

@@ -633,19 +633,23 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // A database file that could not be read at start is never written over.
-    if (BaseOpened && !DatabaseUnreadable) {
-        QDir::setCurrent(QString::fromStdString(StartDir));
-        const std::string path = (QDir(QString::fromStdString(StartDir)).filePath(QString::fromUtf8(DatabaseFileName))).toStdString();
-        const Result saved = BaseWrite(path, BaseData);
-        if (!saved) {
-            showErrorBox(QString::fromStdString(saved.message));
-            event->ignore();
-            return;
-        }
+    if (const Result saved = saveDatabase(); !saved) {
+        showErrorBox(QString::fromStdString(saved.message));
+        event->ignore();
+        return;
     }
     event->accept();
     QCoreApplication::quit();
+}
+
+Result TMainForm::saveDatabase()
+{
+    // A database file that could not be read at start is never written over.
+    if (!BaseOpened || DatabaseUnreadable)
+        return Result::success();
+    QDir::setCurrent(QString::fromStdString(StartDir));
+    const std::string path = (QDir(QString::fromStdString(StartDir)).filePath(QString::fromUtf8(DatabaseFileName))).toStdString();
+    return BaseWrite(path, BaseData);
 }
 
 void TMainForm::Image3Click()
@@ -688,12 +692,15 @@ void TMainForm::Timer1Timer()
 void TMainForm::startMusic()
 {
     MediaPlayer1.FileName = fromCp1251(BaseData.MusicFile);
-    if (const Result opened = MediaPlayer1.open(); !opened) {
-        showErrorBox(opened);
-        return;
-    }
-    MediaPlayer1.play();  // a play that fails is not reported: the button shows all the same
-    Button1->show();
+    // The window takes keys and clicks while the tune and its sound font load.
+    MediaPlayer1.openInBackground(this, [this](const Result& opened) {
+        if (!opened) {
+            showErrorBox(opened);
+            return;
+        }
+        MediaPlayer1.play();  // a play that fails is not reported: the button shows all the same
+        Button1->show();
+    });
 }
 
 void TMainForm::Button1Click()

@@ -54,6 +54,9 @@ public:
     void applyWindowColor(int32_t colorValue);
     // Loads BackgroundFile into the background picture; a failure names the file.
     Result loadBackground();
+    // What an exit saves: the whole database file, when the database window was opened in this
+    // run and the file was read at start (one that could not be read is never written over).
+    Result saveDatabase();
     // Drops the background picture: the window colour shows.
     void clearBackground();
     // The placement of BackgroundMode 1..3; any other value leaves the placement as it is.

@@ -53,18 +53,19 @@ StoredSettings storedSettings()
             d.BackgroundFile, d.MusicFile};
 }
 
-// A file name as the database file can keep it: Windows-1251, on one line.
+// A file name as the database file can keep it: Windows-1251, on one line, with no Ctrl-Z, which
+// ends the file for its reader (every record after it would be lost at the next start).
 std::optional<std::string> storableFileName(const QString& fileName)
 {
-    if (fileName.contains(u'\n') || fileName.contains(u'\r'))
+    if (fileName.contains(u'\n') || fileName.contains(u'\r') || fileName.contains(QChar(26)))
         return std::nullopt;
     return utf8ToCp1251(fileName.toStdString());
 }
 
 QString unstorableFileNameText(const QString& fileName)
 {
-    return u"Имя файла «%1» нельзя сохранить в базе данных: в нём есть символы вне кодировки Windows-1251 или перевод строки"_s
-        .arg(QDir::toNativeSeparators(fileName));
+    return u"Имя файла «%1» нельзя сохранить в базе данных: в нём есть символы вне кодировки Windows-1251, перевод строки или знак конца файла (Ctrl-Z)"_s
+        .arg(shownText(fileName));
 }
 
 // The substitute of the designed font runs wider: a control too narrow for its caption grows
@@ -432,7 +433,9 @@ void TSettingsForm::Button1Click()
     openFileDialog(OpenPictureDialog1, u"OpenPictureDialog1", [](QWidget* parent) {
         return makePictureOpenDialog(parent, u"Открыть файл для фона программы"_s,
                                      {u"Все рисунки *.jpg;*.jpeg;*.bmp;*.emf;*.wmf (*.jpg *.jpeg *.bmp *.emf *.wmf)"_s,
-                                      u"JPEG Изображения (*.jpg *.jpeg)"_s, u"Растровые изображения BMP (*.bmp)"_s});
+                                      u"JPEG Изображения (*.jpg *.jpeg)"_s, u"Растровые изображения BMP (*.bmp)"_s,
+                                      u"Все рисунки, которые показываются (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)"_s,
+                                      u"Все файлы (*)"_s});
     }, &TSettingsForm::OpenPictureDialog1CanClose);
 }
 
@@ -476,7 +479,10 @@ void TSettingsForm::Edit3Change()
 void TSettingsForm::Button9Click()
 {
     openFileDialog(OpenDialog1, u"OpenDialog1", [](QWidget* parent) {
-        return makeOpenDialog(parent, u"Открыть музыкальный файл"_s, {u"Музыкальные файлы (*.wav *.mp3 *.wma *.mid)"_s});
+        return makeOpenDialog(parent, u"Открыть музыкальный файл"_s,
+                              {u"Музыкальные файлы (*.wav *.mp3 *.wma *.mid)"_s,
+                               u"Все файлы, которые воспроизводятся (*.wav *.mp3 *.ogg *.flac *.mid *.midi *.kar *.rmi)"_s,
+                               u"Все файлы (*)"_s});
     }, &TSettingsForm::OpenDialog1CanClose);
 }
 

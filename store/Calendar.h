@@ -11,6 +11,14 @@
 inline constexpr double MinDateSerial = -693593.0;  // 01.01.0001
 inline constexpr double MaxDateSerial = 2958465.0;  // 31.12.9999
 
+// Whether a serial names a day of the calendar's range, with any time of day: 01.01.0001 at noon
+// lies below MinDateSerial, since the fraction of a negative serial counts away from zero. The one
+// rule every reader and every importer keeps to, so what one path accepts the file keeps.
+inline constexpr bool isCalendarSerial(double serial)
+{
+    return serial > MinDateSerial - 1 && serial < MaxDateSerial + 1;
+}
+
 std::chrono::year_month_day serialToDate(double serial);
 double dateToSerial(std::chrono::year_month_day date);  // whole day, no time of day
 

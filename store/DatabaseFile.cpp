@@ -1,6 +1,7 @@
 #include "store/DatabaseFile.h"
 
 #include "store/Calendar.h"
+#include "store/Cp1251.h"
 #include "store/FileIo.h"
 #include "store/MapAhead.h"
 
@@ -107,7 +108,7 @@ bool isRealNumber(std::string_view text)
 
 double inCalendarRange(double value)
 {
-    return value >= MinDateSerial && value <= MaxDateSerial ? value : 0.0;
+    return isCalendarSerial(value) ? value : 0.0;
 }
 
 // The day serial of a date text; empty when the text is not a number. A number outside the
@@ -330,7 +331,9 @@ RecordLines::RecordLines(std::string_view bytes, DataTypeV2& data)
     data.MusicFile.assign(in.line(scratch_));
     p_ = in.position();
     end_ = in.end();
-    stated_ = data.Count > 0 ? static_cast<size_t>(data.Count) : 0;
+    // A negative count is no count at all: the record lines that are there are read, as for a
+    // count larger than the file holds, rather than dropped at the next save.
+    stated_ = data.Count >= 0 ? static_cast<size_t>(data.Count) : SIZE_MAX;
 }
 
 size_t RecordLines::expected() const
@@ -425,7 +428,7 @@ size_t BaseReadInPieces::take(std::string_view bytes, bool atEnd)
             lines_.reset();
             return 0;
         }
-        const size_t stated = data_.Count > 0 ? static_cast<size_t>(data_.Count) : 0;
+        const size_t stated = data_.Count >= 0 ? static_cast<size_t>(data_.Count) : SIZE_MAX;
         startRecords(data_, recordRoom(stated, fileSize_) + 1, fileSize_);
     } else {
         lines_->more(bytes.substr(0, whole));
@@ -615,7 +618,56 @@ std::string formatDatabase(const DataTypeV2& data)
     return out;
 }
 
+namespace {
+
+// The record's name as a message shows it: its first characters, as the windows show names.
+std::string quotedName(std::string_view name)
+{
+    constexpr size_t Shown = 60;
+    std::string text = cp1251ToUtf8(name.substr(0, Shown));
+    if (name.size() > Shown)
+        text += "…";
+    return "«" + text + "»";
+}
+
+// Why the bytes made of data would read back as something else, or nothing when they read back
+// the same in every field: the names byte for byte, the dates as their fields, the settings as
+// numbers and texts. A line break or a Ctrl-Z in a stored text, a date no field holds: whatever
+// slipped past the checks where the data came in is caught here, before the file is replaced.
+std::string differenceOnReading(std::string_view bytes, const DataTypeV2& data)
+{
+    if (bytes.size() > MaxDatabaseSize)
+        return "база данных заняла бы " + std::to_string(bytes.size() >> 20) + " МБ, а программа читает не больше "
+               + std::to_string(MaxDatabaseSize >> 20) + " МБ";
+    DataTypeV2 back;
+    BaseRead(bytes, back);
+    const int32_t settings[] = {data.FontSize, data.PanelStyle, data.LineStyle, data.BackgroundMode, data.FadeSeconds, data.MusicDays};
+    const int32_t settingsBack[] = {back.FontSize, back.PanelStyle, back.LineStyle, back.BackgroundMode, back.FadeSeconds, back.MusicDays};
+    if (!std::equal(std::begin(settings), std::end(settings), std::begin(settingsBack))
+        || !std::equal(data.Colors + 1, data.Colors + 6, back.Colors + 1))
+        return "настройки не читаются обратно такими же";
+    if (back.BackgroundFile != data.BackgroundFile)
+        return "имя файла фона " + quotedName(data.BackgroundFile) + " содержит знаки, которые нельзя сохранить";
+    if (back.MusicFile != data.MusicFile)
+        return "имя музыкального файла " + quotedName(data.MusicFile) + " содержит знаки, которые нельзя сохранить";
+    const int32_t count = std::max(data.Count, 0);
+    for (int32_t i = 1; i <= std::min(count, back.Count); ++i) {
+        const auto k = static_cast<size_t>(i);
+        if (back.Names[k] != data.Names[k] || (back.YearKnown[k] != 0) != (data.YearKnown[k] != 0)
+            || formatDateField(back.Dates[k]) != formatDateField(data.Dates[k]))
+            return "запись " + std::to_string(i) + " " + quotedName(data.Names[k]) + " не читается обратно такой же";
+    }
+    if (back.Count != count)
+        return "записей прочиталось бы " + std::to_string(back.Count) + " вместо " + std::to_string(count);
+    return {};
+}
+
+}  // namespace
+
 Result BaseWrite(const std::string& path, const DataTypeV2& data)
 {
-    return replaceFile(path, formatDatabase(data));
+    const std::string bytes = formatDatabase(data);
+    if (const std::string difference = differenceOnReading(bytes, data); !difference.empty())
+        return Result::failure("Файл " + quoted(path) + " не записан, прежний оставлен как был: " + difference);
+    return replaceFile(path, bytes);
 }

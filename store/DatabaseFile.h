@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+// Over six million records; a larger file is refused rather than read into memory, and never
+// written.
+inline constexpr size_t MaxDatabaseSize = size_t{256} << 20;
+
 // Fills every field of data from the bytes of a database file, over what it held. Never fails:
 // damaged input reads as far as it can.
 void BaseRead(std::string_view bytes, DataTypeV2& data);
@@ -73,4 +77,6 @@ std::string formatDateField(double serial);
 std::string formatDatabase(const DataTypeV2& data);
 
 // Replaces the file at path with data, all or nothing: a failure leaves the previous file whole.
+// Only a file that reads back as data in every field is written; anything else (a file name with a
+// Ctrl-Z, a file too large to be read again) fails with the reason and leaves the old file.
 Result BaseWrite(const std::string& path, const DataTypeV2& data);

@@ -14,9 +14,6 @@
 // companion and its listing, so that all of them tell the same three cases apart: the file was
 // read, there is none yet, or it exists but cannot be read. The last must never be written over.
 
-// Over six million records; a larger file is refused rather than read into memory.
-inline constexpr size_t MaxDatabaseSize = size_t{256} << 20;
-
 // The bytes of the database file at path.
 FileRead readDatabaseBytes(const std::string& path, std::string& bytes);
 

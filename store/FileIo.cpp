@@ -3,9 +3,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <charconv>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -50,9 +56,62 @@ int followLinks(std::string& path)
     return ELOOP;
 }
 
+// Whether name is a temporary file of a save of base ("." base "." pid "-" serial ".tmp") that no
+// running save holds: its process is gone (or is this one, whose saves run one at a time), and
+// nobody holds the lock every save keeps on its temporary file while it writes.
+bool isAbandonedTemporary(int dir, const char* name, const std::string& base)
+{
+    const std::string_view text(name);
+    const std::string prefix = "." + base + ".";
+    constexpr std::string_view suffix = ".tmp";
+    if (text.size() <= prefix.size() + suffix.size() || !text.starts_with(prefix) || !text.ends_with(suffix))
+        return false;
+    const std::string_view middle = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+    const size_t dash = middle.find('-');
+    if (dash == std::string_view::npos)
+        return false;
+    const std::string_view serial = middle.substr(dash + 1);
+    if (serial.empty() || serial.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(middle.data(), middle.data() + dash, pid);
+    if (error != std::errc() || end != middle.data() + dash || pid <= 0)
+        return false;
+    if (pid != ::getpid() && !(::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+        return false;
+    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool free = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+// A save killed part-way leaves its temporary file; the next save of the same file takes such
+// leftovers away, so that they do not pile up beside the database.
+void removeAbandonedTemporaries(const std::string& folder, const std::string& base)
+{
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    DIR* listing = ::fdopendir(dir);
+    if (!listing) {
+        ::close(dir);
+        return;
+    }
+    std::vector<std::string> abandoned;
+    while (const dirent* entry = ::readdir(listing))
+        if (isAbandonedTemporary(dir, entry->d_name, base))
+            abandoned.emplace_back(entry->d_name);
+    for (const std::string& name : abandoned)
+        (void)::unlinkat(dir, name.c_str(), 0);
+    ::closedir(listing);
+}
+
 Result writeFailure(const std::string& path, int error)
 {
-    return Result::failure("Не удалось записать файл «" + path + "»: " + systemErrorText(error));
+    return Result::failure("Не удалось записать файл " + quoted(path) + ": " + systemErrorText(error));
 }
 
 }  // namespace
@@ -82,6 +141,9 @@ Result replaceFile(const std::string& named, std::string_view bytes)
     }
     if (fd < 0)
         return writeFailure(named, errno);
+    // Held while the file is written: a save in another process that sweeps leftovers sees that
+    // this one is in use.
+    (void)::flock(fd, LOCK_EX);
 
     // A user who made the database private keeps it private after the save.
     struct stat old {};
@@ -107,6 +169,7 @@ Result replaceFile(const std::string& named, std::string_view bytes)
         (void)::fsync(dir);
         ::close(dir);
     }
+    removeAbandonedTemporaries(folder, base);
     return Result::success();
 }
 

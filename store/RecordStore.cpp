@@ -1,5 +1,7 @@
 #include "store/RecordStore.h"
 
+#include "store/Calendar.h"
+
 #include <utility>
 
 namespace {
@@ -7,6 +9,13 @@ namespace {
 bool isRecord(const DataTypeV2& data, int i)
 {
     return i >= 1 && i <= data.Count && static_cast<size_t>(i) < data.Names.size();
+}
+
+// A date the file cannot keep (no number, or a day outside the calendar's years) is stored as the
+// reader would read it back, 0: what a window shows is then what the next start shows.
+double storableDate(double date)
+{
+    return isCalendarSerial(date) ? date : 0.0;
 }
 
 }  // namespace
@@ -18,7 +27,7 @@ int appendRecord(DataTypeV2& data, std::string name, double date, bool yearKnown
         data.Count = 0;
     resizeRecords(data);
     data.Names.push_back(name);
-    data.Dates.push_back(date);
+    data.Dates.push_back(storableDate(date));
     data.YearKnown.push_back(yearKnown ? 1 : 0);
     return ++data.Count;
 }
@@ -29,7 +38,7 @@ bool replaceRecord(DataTypeV2& data, int i, std::string name, double date, bool 
         return false;
     const auto k = static_cast<size_t>(i);
     data.Names.set(k, name);
-    data.Dates[k] = date;
+    data.Dates[k] = storableDate(date);
     data.YearKnown[k] = yearKnown ? 1 : 0;
     return true;
 }

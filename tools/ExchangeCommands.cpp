@@ -4,6 +4,7 @@
 #include "store/DatabaseFile.h"
 #include "store/DatabaseLoad.h"
 #include "store/ICalendar.h"
+#include "store/Result.h"
 #include "store/VCard.h"
 
 #include <algorithm>
@@ -13,86 +14,63 @@
 
 namespace {
 
-// The words after the command: the options it knows (name -> where its value goes), then the
-// positional words, of which it takes between required and required + 1 (the database file).
-std::optional<std::string> parseWords(const std::vector<std::string>& args, size_t required,
-                                      const std::vector<std::pair<std::string, std::optional<std::string>*>>& options,
-                                      std::vector<std::string>& words)
-{
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.size() > 1 && arg[0] == '-') {
-            const auto option = std::find_if(options.begin(), options.end(), [&](const auto& o) { return o.first == arg; });
-            if (option == options.end())
-                return "Неизвестный параметр «" + arg + "»";
-            if (i + 1 == args.size())
-                return "После " + arg + " нужно значение";
-            *option->second = args[++i];
-            continue;
-        }
-        if (words.size() == required + 1)
-            return "Лишний аргумент «" + arg + "»";
-        words.push_back(arg);
-    }
-    if (words.size() < required)
-        return std::string("Не указан файл контактов");
-    if (words.size() == required)
-        words.emplace_back(DatabaseFileName);
-    return std::nullopt;
-}
-
 int importVCard(const std::vector<std::string>& args)
 {
-    const std::string name = "import-vcard";
-    std::vector<std::string> words;
-    if (const auto problem = parseWords(args, 1, {}, words))
-        return usageError(name, *problem);
-    const std::string& contacts = words[0];
-    const std::string& file = words[1];
+    CommandWords words;
+    if (const auto problem = parseCommandWords(args, 1, {}, "Не указан файл контактов", words))
+        return usageError(*problem);
+    const std::string& contacts = words.words[0];
+    const std::string& file = words.file();
 
+    FolderLock lock;
+    if (const auto held = lock.take(file))
+        return fail(*held);
+    // Importing into a file that is not there yet makes a new database, and says so.
     DataTypeV2 data;
-    if (const FileRead loaded = loadDatabase(file, data); loaded.state == FileState::Unreadable)
-        return fail(name, loaded.result.message);
+    const FileRead loaded = loadDatabase(file, data);
+    if (loaded.state == FileState::Unreadable)
+        return fail(loaded.result.message);
     ImportTally tally;
     if (const Result imported = importVCardFile(contacts, data, tally); !imported)
-        return fail(name, imported.message);
+        return fail(imported.message);
     if (const Result written = BaseWrite(file, data); !written)
-        return fail(name, written.message);
-    return writeOut(importReport(tally)) ? 0 : fail(name, "Не удалось вывести текст");
+        return fail(written.message);
+    std::string report = importReport(tally);
+    if (loaded.state == FileState::Missing)
+        report.insert(0, "Файла " + quoted(file) + " не было: записана новая база данных\n");
+    return writeOut(report) ? 0 : fail("Не удалось вывести текст");
 }
 
 int exportVCard(const std::vector<std::string>& args)
 {
-    const std::string name = "export-vcard";
-    std::vector<std::string> words;
-    if (const auto problem = parseWords(args, 0, {}, words))
-        return usageError(name, *problem);
+    CommandWords words;
+    if (const auto problem = parseCommandWords(args, 0, {}, {}, words))
+        return usageError(*problem);
     DataTypeV2 data;
-    if (const FileRead loaded = loadDatabase(words[0], data); loaded.state == FileState::Unreadable)
-        return fail(name, loaded.result.message);
-    return writeOut(formatVCards(data)) ? 0 : fail(name, "Не удалось вывести текст");
+    if (const std::optional<int> failed = loadExisting(words.file(), data))
+        return *failed;
+    return writeOut(formatVCards(data)) ? 0 : fail("Не удалось вывести текст");
 }
 
 int exportIcs(const std::vector<std::string>& args)
 {
-    const std::string name = "export-ics";
-    std::vector<std::string> words;
+    CommandWords words;
     std::optional<std::string> alarmText;
-    if (const auto problem = parseWords(args, 0, {{"--alarm-days", &alarmText}}, words))
-        return usageError(name, *problem);
+    if (const auto problem = parseCommandWords(args, 0, {{"--alarm-days", &alarmText}}, {}, words))
+        return usageError(*problem);
     std::optional<int> alarmDays;
     if (alarmText) {
         int days = -1;
         const char* last = alarmText->data() + alarmText->size();
         const auto [end, error] = std::from_chars(alarmText->data(), last, days);
         if (error != std::errc() || end != last || days < 0 || days > MaxAlarmDays)
-            return usageError(name, "Число дней «" + *alarmText + "» должно быть от 0 до " + std::to_string(MaxAlarmDays));
+            return usageError("Число дней " + quoted(*alarmText) + " должно быть от 0 до " + std::to_string(MaxAlarmDays));
         alarmDays = days;
     }
     DataTypeV2 data;
-    if (const FileRead loaded = loadDatabase(words[0], data); loaded.state == FileState::Unreadable)
-        return fail(name, loaded.result.message);
-    return writeOut(formatICalendar(data, nowUtc(), alarmDays)) ? 0 : fail(name, "Не удалось вывести текст");
+    if (const std::optional<int> failed = loadExisting(words.file(), data))
+        return *failed;
+    return writeOut(formatICalendar(data, nowUtc(), alarmDays)) ? 0 : fail("Не удалось вывести текст");
 }
 
 }  // namespace

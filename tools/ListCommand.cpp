@@ -5,58 +5,33 @@
 #include "store/Calendar.h"
 #include "store/Clock.h"
 #include "store/DatabaseLoad.h"
+#include "store/Result.h"
 
 #include <cstdio>
 #include <optional>
 #include <string_view>
 #include <utility>
 
-namespace {
-
-constexpr char Usage[] = "Использование: kalvena-db list [--today ДД.ММ.ГГГГ] [ФАЙЛ]\n";
-
-int usageError(const std::string& message)
-{
-    std::fprintf(stderr, "kalvena-db list: %s\n%s", message.c_str(), Usage);
-    return 2;
-}
-
-}  // namespace
-
 int runList(const std::vector<std::string>& args)
 {
+    std::optional<std::string> todayText;
+    CommandWords words;
+    if (const auto problem = parseCommandWords(args, 0, {{"--today", &todayText}}, {}, words))
+        return usageError(*problem);
     std::optional<double> today;
-    std::optional<std::string> path;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--today") {
-            if (i + 1 == args.size())
-                return usageError("после --today нужна дата вида ДД.ММ.ГГГГ");
-            today = parseDateText(args[++i]);
-            if (!today)
-                return usageError("неверная дата «" + args[i] + "», нужна дата вида ДД.ММ.ГГГГ");
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return usageError("неизвестный параметр «" + arg + "»");
-        } else if (path) {
-            return usageError("можно указать только один файл, лишний: «" + arg + "»");
-        } else {
-            path = arg;
-        }
+    if (todayText) {
+        today = parseDateText(*todayText);
+        if (!today)
+            return usageError("Неверная дата " + quoted(*todayText) + ", нужна дата вида ДД.ММ.ГГГГ");
     }
 
-    // As the program starts: a missing file is an empty store with the default settings, as in
-    // every command of the companion; a file that exists but cannot be read is an error.
-    const std::string file = path.value_or(DatabaseFileName);
+    // A file that is not there or cannot be read is an error: an empty listing would look done.
     std::string bytes;
-    if (const FileRead loaded = readDatabaseBytes(file, bytes); loaded.state == FileState::Unreadable) {
-        std::fprintf(stderr, "kalvena-db list: %s\n", loaded.result.message.c_str());
-        return 1;
-    }
+    if (const FileRead loaded = readDatabaseBytes(words.file(), bytes); !loaded.read())
+        return fail(loaded.result.message);
 
     const bool listed = writeListing(std::move(bytes), today ? *today : todaySerial(), writeOut);
-    if (!listed || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "kalvena-db list: не удалось вывести список\n");
-        return 1;
-    }
+    if (!listed || std::fflush(stdout) != 0)
+        return fail("Не удалось вывести список");
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "store/DatabaseLoad.h"
 #include "store/FileIo.h"
 #include "store/OldBase.h"
+#include "store/Result.h"
 #include "store/Ordering.h"
 #include "tools/Commands.h"
 
@@ -32,19 +33,13 @@ constexpr char HelpText[] =
     "                                        с напоминанием за N дней\n"
     "  kalvena-db --help                     эта справка\n"
     "\n"
-    "FILE по умолчанию — «Kalvena Database v2.dat» в текущей папке. Если файла нет,\n"
-    "берутся настройки, с которыми программа начинает без базы данных.\n";
+    "FILE по умолчанию — «Kalvena Database v2.dat» в текущей папке. Команды, которые\n"
+    "читают базу данных, сообщают об ошибке, если её нет; resave, import-old и\n"
+    "import-vcard тогда создают новую с настройками по умолчанию. Команды, которые\n"
+    "сохраняют базу данных, не работают, пока в её папке запущена программа Kalvena.\n";
 
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
-
-constexpr char Tool[] = "kalvena-db";
-
-int save(const std::string& path, const DataTypeV2& data)
-{
-    const Result written = BaseWrite(path, data);
-    return written ? 0 : fail(Tool, written.message);
-}
 
 std::string showText(const DataTypeV2& data)
 {
@@ -55,37 +50,25 @@ std::string showText(const DataTypeV2& data)
         out += value;
         out += '\n';
     };
-    field("Count", std::to_string(data.Count));
-    field("FontSize", std::to_string(data.FontSize));
-    field("PanelStyle", std::to_string(data.PanelStyle));
-    field("LineStyle", std::to_string(data.LineStyle));
-    field("BackgroundMode", std::to_string(data.BackgroundMode));
-    field("FadeSeconds", std::to_string(data.FadeSeconds));
-    field("MusicDays", std::to_string(data.MusicDays));
+    field("Записей", std::to_string(data.Count));
+    field("Размер шрифта", std::to_string(data.FontSize));
+    field("Вид панели", std::to_string(data.PanelStyle));
+    field("Линии", std::to_string(data.LineStyle));
+    field("Размещение фона", std::to_string(data.BackgroundMode));
+    field("Затухание, секунд", std::to_string(data.FadeSeconds));
+    field("Музыка за дней", std::to_string(data.MusicDays));
     std::string colors;
     for (int i = 1; i <= 5; ++i)
         colors += (i > 1 ? " " : "") + std::to_string(data.Colors[i]);
-    field("Colors", colors);
-    field("BackgroundFile", cp1251ToUtf8(data.BackgroundFile));
-    field("MusicFile", cp1251ToUtf8(data.MusicFile));
+    field("Цвета", colors);
+    field("Файл фона", cp1251ToUtf8(data.BackgroundFile));
+    field("Музыкальный файл", cp1251ToUtf8(data.MusicFile));
     for (int i = 1; i <= data.Count; ++i) {
         const auto k = static_cast<size_t>(i);
         out += std::to_string(i) + '\t' + cp1251ToUtf8(data.Names[k]) + '\t'
                + formatDateText(data.Dates[k], data.YearKnown[k] != 0) + '\n';
     }
     return out;
-}
-
-// The words after the command: the required ones, then at most one FILE.
-std::optional<std::string> fileArgument(const std::vector<std::string>& args, size_t required, std::string& file)
-{
-    if (args.size() > required + 1)
-        return "Лишний аргумент «" + args[required + 1] + "»";
-    for (const std::string& arg : args)
-        if (arg.size() > 1 && arg[0] == '-')
-            return "Неизвестный параметр «" + arg + "»";
-    file = args.size() > required ? args[required] : std::string(DatabaseFileName);
-    return std::nullopt;
 }
 
 int run(const std::string& command, const std::vector<std::string>& args)
@@ -96,50 +79,72 @@ int run(const std::string& command, const std::vector<std::string>& args)
         return exchange(args);
 
     size_t required = 0;
-    if (command == "import-old" || command == "sort")
-        required = 1;
-    else if (command != "resave" && command != "show")
-        return usageError(Tool, "Неизвестная команда «" + command + "»");
-    if (args.size() < required)
-        return usageError(Tool, command == "sort" ? "Не указан порядок: name или date" : "Не указан старый файл базы данных");
-    std::string file;
-    if (const auto problem = fileArgument(args, required, file))
-        return usageError(Tool, *problem);
-    if (command == "sort" && args[0] != "name" && args[0] != "date")
-        return usageError(Tool, "Неизвестный порядок «" + args[0] + "», нужен name или date");
-
-    // As the program starts: a missing file is an empty store with the default settings; one
-    // that exists but cannot be read is refused, so that no save replaces what was not seen.
-    DataTypeV2 data;
-    if (const FileRead loaded = loadDatabase(file, data); loaded.state == FileState::Unreadable)
-        return fail(Tool, loaded.result.message);
-
-    if (command == "show")
-        return writeOut(showText(data)) ? 0 : fail(Tool, "Не удалось вывести текст");
+    std::string_view missing;
     if (command == "import-old") {
-        const Result imported = OldBaseImport(args[0], data);
-        if (!imported)
-            return fail(Tool, imported.message);
+        required = 1;
+        missing = "Не указан старый файл базы данных";
+    } else if (command == "sort") {
+        required = 1;
+        missing = "Не указан порядок: name или date";
+    } else if (command != "resave" && command != "show") {
+        return usageError("Неизвестная команда " + quoted(command));
+    }
+    CommandWords words;
+    if (const auto problem = parseCommandWords(args, required, {}, missing, words))
+        return usageError(*problem);
+    if (command == "sort" && args[0] != "name" && args[0] != "date")
+        return usageError("Неизвестный порядок " + quoted(args[0]) + ", нужен name или date");
+    const std::string& file = words.file();
+
+    DataTypeV2 data;
+    if (command == "show") {
+        if (const std::optional<int> failed = loadExisting(file, data))
+            return *failed;
+        return writeOut(showText(data)) ? 0 : fail("Не удалось вывести текст");
+    }
+
+    FolderLock lock;
+    if (const auto held = lock.take(file))
+        return fail(*held);
+    // Ordering needs records to order; resaving and importing into a file that is not there yet
+    // make a new database with the start-up defaults, and say so.
+    bool created = false;
+    if (command == "sort") {
+        if (const std::optional<int> failed = loadExisting(file, data))
+            return *failed;
+    } else {
+        const FileRead loaded = loadDatabase(file, data);
+        if (loaded.state == FileState::Unreadable)
+            return fail(loaded.result.message);
+        created = loaded.state == FileState::Missing;
+    }
+    if (command == "import-old") {
+        if (const Result imported = OldBaseImport(args[0], data); !imported)
+            return fail(imported.message);
     } else if (command == "sort") {
         if (args[0] == "name")
             sortByName(data);
         else
             sortByDate(data);
     }
-    return save(file, data);
+    if (const Result written = BaseWrite(file, data); !written)
+        return fail(written.message);
+    if (created && !writeOut("Файла " + quoted(file) + " не было: записана новая база данных\n"))
+        return fail("Не удалось вывести текст");
+    return 0;
 }
 
 }  // namespace
 
-int fail(const std::string& who, const std::string& message, int code)
+int fail(const std::string& message, int code)
 {
-    std::fprintf(stderr, "%s: %s\n", who.c_str(), message.c_str());
+    std::fprintf(stderr, "kalvena-db: %s\n", message.c_str());
     return code;
 }
 
-int usageError(const std::string& who, const std::string& message)
+int usageError(const std::string& message)
 {
-    return fail(who, message + ". Справка: kalvena-db --help", ExitUsage);
+    return fail(message + ". Справка: kalvena-db --help", ExitUsage);
 }
 
 bool writeOut(std::string_view text)
@@ -151,7 +156,7 @@ int main(int argc, char** argv)
 {
     ignoreFileSizeSignal();
     if (argc < 2)
-        return usageError(Tool, "Не указана команда");
+        return usageError("Не указана команда");
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help")
         return writeOut(HelpText) ? 0 : ExitFailure;

@@ -406,7 +406,10 @@ void TestSettings::musicChoiceEnablesItsControlsAndOnlyNamesTheFile()
     QFileDialog* dialog = SettingsForm->OpenDialog1;
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), u"Открыть музыкальный файл"_s);
-    QCOMPARE(dialog->nameFilters(), QStringList{u"Музыкальные файлы (*.wav *.mp3 *.wma *.mid)"_s});
+    // The described filter first, then every kind that plays, then any file.
+    QCOMPARE(dialog->nameFilters(),
+             (QStringList{u"Музыкальные файлы (*.wav *.mp3 *.wma *.mid)"_s,
+                          u"Все файлы, которые воспроизводятся (*.wav *.mp3 *.ogg *.flac *.mid *.midi *.kar *.rmi)"_s, u"Все файлы (*)"_s}));
     // The file is only named here: one that does not even exist is taken.
     const QString tune = run.path(u"Мелодия.mid"_s);
     confirm(dialog, tune);
@@ -422,6 +425,13 @@ void TestSettings::musicChoiceEnablesItsControlsAndOnlyNamesTheFile()
     QCOMPARE(run.errors.size(), 1);
     QVERIFY2(run.errors.first().contains(u"Windows-1251"), qPrintable(run.errors.first()));
     QCOMPARE(SettingsForm->Label4->text(), tune);
+    QCOMPARE(cp1251ToUtf8(BaseData.MusicFile), tune.toStdString());
+
+    // A Ctrl-Z would end the database file for its reader at the next start, losing every record.
+    click(SettingsForm->Button9);
+    confirm(dialog, run.path(u"a\x1a.mid"_s));
+    QCOMPARE(run.errors.size(), 2);
+    QVERIFY2(run.errors.last().contains(u"Ctrl-Z"), qPrintable(run.errors.last()));
     QCOMPARE(cp1251ToUtf8(BaseData.MusicFile), tune.toStdString());
 
     click(SettingsForm->RadioButton10);
@@ -452,7 +462,9 @@ void TestSettings::backgroundModesPlaceThePictureAndAnUnreadableOneKeepsTheOld()
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), u"Открыть файл для фона программы"_s);
     QCOMPARE(dialog->nameFilters(), (QStringList{u"Все рисунки *.jpg;*.jpeg;*.bmp;*.emf;*.wmf (*.jpg *.jpeg *.bmp *.emf *.wmf)"_s,
-                                                 u"JPEG Изображения (*.jpg *.jpeg)"_s, u"Растровые изображения BMP (*.bmp)"_s}));
+                                                 u"JPEG Изображения (*.jpg *.jpeg)"_s, u"Растровые изображения BMP (*.bmp)"_s,
+                                                 u"Все рисунки, которые показываются (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)"_s,
+                                                 u"Все файлы (*)"_s}));
     QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
 
     // A damaged picture: the name is taken, the error shown, the old picture kept, the dialog closed.

@@ -81,9 +81,22 @@ private slots:
         QTRY_VERIFY(browser->verticalScrollBar()->value() > 0);
         QVERIFY(viewer->BackButton->isEnabled());
 
+        const int followed = browser->verticalScrollBar()->value();
         QTest::mouseClick(viewer->BackButton, Qt::LeftButton);
         QCOMPARE(browser->source(), helpDocumentUrl());
+        QCOMPARE(browser->verticalScrollBar()->value(), 0);
         QVERIFY(viewer->ForwardButton->isEnabled());
+
+        // "Вперёд" and Alt+Right go back to the section followed, where it was.
+        QTest::mouseClick(viewer->ForwardButton, Qt::LeftButton);
+        QCOMPARE(browser->source().fragment(), u"start"_s);
+        QTRY_COMPARE(browser->verticalScrollBar()->value(), followed);
+        QTest::keyClick(browser, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(browser->source(), helpDocumentUrl());
+        QTRY_COMPARE(browser->verticalScrollBar()->value(), 0);
+        QTest::keyClick(browser, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(browser->source().fragment(), u"start"_s);
+        QTRY_COMPARE(browser->verticalScrollBar()->value(), followed);
 
         browser->verticalScrollBar()->setValue(browser->verticalScrollBar()->maximum());
         QTest::mouseClick(viewer->ContentsButton, Qt::LeftButton);

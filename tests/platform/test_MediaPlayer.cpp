@@ -3,6 +3,8 @@
 #include "platform/MediaPlayer.h"
 
 #include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <string>
@@ -41,6 +43,7 @@ private slots:
     void midiCheckTellsWellFormedFilesFromDamagedOnes();
     void everyCutOfTheDefaultTuneIsDamaged();
     void generalMidiSoundFontIsInstalled();
+    void openingInTheBackgroundAnswersOnTheCallersThread();
 };
 
 void TestMediaPlayer::midiCheckTellsWellFormedFilesFromDamagedOnes_data()
@@ -92,3 +95,42 @@ void TestMediaPlayer::generalMidiSoundFontIsInstalled()
 
 QTEST_MAIN(TestMediaPlayer)
 #include "test_MediaPlayer.moc"
+
+// The tune and its sound font load on a thread of their own; the outcome comes back to the thread
+// of the window that asked, and not at all once that window is gone.
+void TestMediaPlayer::openingInTheBackgroundAnswersOnTheCallersThread()
+{
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    QTemporaryDir folder;
+    MediaPlayer player;
+    player.FileName = folder.filePath(u"Нет такой.mid"_s);
+    QObject window;
+    int calls = 0;
+    QThread* answeredOn = nullptr;
+    QString message;
+    player.openInBackground(&window, [&](const Result& opened) {
+        ++calls;
+        answeredOn = QThread::currentThread();
+        message = QString::fromStdString(opened.message);
+    });
+    QTRY_COMPARE(calls, 1);
+    QCOMPARE(answeredOn, QThread::currentThread());
+    QVERIFY2(message.contains(u"не найден"_s), qPrintable(message));
+
+    QFile tune(folder.filePath(u"Музыка.mid"_s));
+    QVERIFY(tune.open(QIODevice::WriteOnly));
+    tune.write(QByteArray::fromStdString(defaultTune()));
+    tune.close();
+    player.FileName = tune.fileName();
+    bool opened = false;
+    player.openInBackground(&window, [&](const Result& outcome) { opened = outcome.ok; });
+    QTRY_VERIFY_WITH_TIMEOUT(opened, 20000);
+    player.close();
+
+    auto* gone = new QObject;
+    player.openInBackground(gone, [&](const Result&) { ++calls; });
+    delete gone;
+    player.close();  // waits for the thread
+    QCoreApplication::processEvents();
+    QCOMPARE(calls, 1);
+}

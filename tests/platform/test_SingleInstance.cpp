@@ -129,9 +129,41 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
 
+        // A command that saves would be written over by the program's own save at exit: it refuses
+        // and leaves the file; one that only reads works.
+        const QByteArray before = [&] {
+            QFile f(database.fileName());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        const auto companion = [&](const QStringList& args, QString* err = nullptr) {
+            QProcess process;
+            process.setWorkingDirectory(folder.path());
+            process.start(QString::fromUtf8(KALVENA_DB), args);
+            process.waitForFinished(20000);
+            if (err)
+                *err = QString::fromUtf8(process.readAllStandardError());
+            return process.exitCode();
+        };
+        for (const QStringList& args : {QStringList{u"resave"_s}, QStringList{u"sort"_s, u"name"_s},
+                                        QStringList{u"import-old"_s, u"Kalvena.dat"_s}, QStringList{u"import-vcard"_s, u"a.vcf"_s}}) {
+            QString err;
+            QCOMPARE(companion(args, &err), 1);
+            QVERIFY2(err.startsWith(u"kalvena-db: В папке"_s) && err.contains(u"запущена программа Kalvena"_s), qPrintable(err));
+        }
+        QCOMPARE(lockHolder(folder.path()), first.processId());
+        QCOMPARE(companion({u"show"_s}), 0);
+        {
+            QFile f(database.fileName());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+        }
+
         // The first copy is killed: the next start takes its place.
         first.kill();
         QVERIFY(first.waitForFinished(20000));
+        // The lock it left is taken over by a command, and let go when the command ends.
+        QCOMPARE(companion({u"resave"_s}), 0);
+        QVERIFY(!QFileInfo::exists(SingleInstance::lockFilePath(folder.path())));
         QProcess third;
         QVERIFY(start(third));
         QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), third.processId(), 20000);

@@ -1,5 +1,9 @@
 #include "store/DatabaseFile.h"
 
+#include "store/Calendar.h"
+#include "store/DatabaseLoad.h"
+#include "store/RecordStore.h"
+
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +16,9 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -288,7 +295,7 @@ TEST(DamagedFile, readsWhatItCanWithoutSizingByCount)
         int expectedCount;
     };
     const Case cases[] = {
-        {"-5", "X 1\r\nY 2\r\n", 0},
+        {"-5", "X 1\r\nY 2\r\n", 2},  // no count at all: the lines there are read, never dropped
         {"2147483647", "X 1\r\nY 2\r\n", 2},
         {"99999999999999", "X 1", 1},
         {"3", "", 0},
@@ -330,11 +337,14 @@ TEST(DamagedFile, keepsAnUnreadableRecordLineAsTheName)
         {Anna + " 29099.", Anna, 29099, true},
         {Anna + " 2.9099e4", Anna, 29099, true},
         {Anna + " -0.5E+0", Anna, -0.5, true},
-        // Dates outside 01.01.0001..31.12.9999 read as 0, the name stays.
+        // Days outside 01.01.0001..31.12.9999 read as 0, the name stays; the first and the last
+        // day keep any time of day.
         {Anna + " -693593", Anna, -693593, true},
-        {Anna + " -693593.5", Anna, 0, true},
+        {Anna + " -693593.9002295949", Anna, -693593.9002295949, true},
+        {Anna + " -693594", Anna, 0, true},
         {Anna + " 2958465", Anna, 2958465, true},
-        {Anna + " 2958465.5", Anna, 0, true},
+        {Anna + " 2958465.9002295949", Anna, 2958465.9002295949, true},
+        {Anna + " 2958466", Anna, 0, true},
         {Anna + " 1E+0400", Anna, 0, true},
         {Anna + " 1E-0400 unknown", Anna, 0, false},
     };
@@ -360,7 +370,8 @@ TEST(DateField, readsAsTheNearestDoubleOfItsText)
         // Beyond the range of a double is beyond the calendar too.
         if (error != std::errc() || end != text.data() + text.size())
             return 0.0;
-        return value >= -693593.0 && value <= 2958465.0 ? value : 0.0;
+        // Any time of day of 01.01.0001 (-693593 and beyond, toward -693594) to 31.12.9999.
+        return value > -693594.0 && value < 2958466.0 ? value : 0.0;
     };
     const auto expectRead = [&](const std::string& field) {
         const DataTypeV2 data = read("1 20 4 0 1 0 0\r\n1 2 3 4 5\r\na\r\nb\r\n" + Anna + " " + field + "\r\n");
@@ -373,7 +384,8 @@ TEST(DateField, readsAsTheNearestDoubleOfItsText)
     for (const std::string field : {
              "9.99999999999999E+0006",  // largest mantissa, out of range
              "2.95846500000000E+0006", "2.95846500000001E+0006", "-6.93593000000000E+0005",
-             "-6.93593000000001E+0005",
+             "-6.93593000000001E+0005", "2.95846600000000E+0006", "-6.93594000000000E+0005",
+             "2.95846599999999E+0006", "-6.93593999999999E+0005",
              "-0.00000000000000E+0000",  // keeps its sign, as from_chars gives it
              "+3.76539002295949E+0004", "3.76539002295949e+0004",
              "1.23456789012345E-0008",  // the smallest and largest exact powers, and one past each
@@ -525,27 +537,101 @@ TEST_F(SaveToDisk, saveThroughASymbolicLinkReplacesTheFileItPointsTo)
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"a.dat", "b.dat"}));
 }
 
-TEST_F(SaveToDisk, saveTakesTheNextTemporaryNameWhenOneIsLeftFromACrash)
+TEST_F(SaveToDisk, savesOnlyWhatReadsBackTheSameAndLeavesTheOldFileOtherwise)
 {
-    // A crashed save leaves its temporary file behind under the name a later save of a process
-    // with the same id would try first. Every save of this process so far has used fewer than
-    // the first 50 names, so the next one finds its name taken.
+    struct Case {
+        const char* what;
+        std::function<void(DataTypeV2&)> change;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a Ctrl-Z in the picture's name", [](DataTypeV2& d) { d.BackgroundFile = "a\x1A.jpg"; }, "имя файла фона"},
+        {"a line break in the tune's name", [](DataTypeV2& d) { d.MusicFile = "a\r\nb.mid"; }, "имя музыкального файла"},
+        {"a line break in a name", [](DataTypeV2& d) { d.Names.set(1, "a\nb"); }, "запись 1"},
+        {"a Ctrl-Z in a name", [](DataTypeV2& d) { d.Names.set(2, "a\x1A"); }, "запись 2"},
+        {"a day past the calendar", [](DataTypeV2& d) { d.Dates[2] = 2958466; }, "запись 2"},
+    };
     const fs::path file = folder / "base.dat";
-    std::vector<std::string> expected = {"base.dat"};
-    for (int serial = 1; serial <= 50; ++serial) {
-        const std::string name = ".base.dat." + std::to_string(getpid()) + "-" + std::to_string(serial) + ".tmp";
-        writeFileBytes(folder / name, "left over");
-        expected.push_back(name);
+    for (const Case& c : cases) {
+        writeFileBytes(file, ExampleFile);
+        DataTypeV2 data = read(ExampleFile);
+        c.change(data);
+        const Result result = BaseWrite(file.string(), data);
+        EXPECT_FALSE(result.ok) << c.what;
+        EXPECT_NE(result.message.find(file.string()), std::string::npos) << result.message;
+        EXPECT_NE(result.message.find(c.reason), std::string::npos) << c.what << ": " << result.message;
+        EXPECT_EQ(fileBytes(file), ExampleFile) << c.what;
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"base.dat"}) << c.what;
     }
-    std::sort(expected.begin(), expected.end());
+}
+
+TEST_F(SaveToDisk, keepsTheFirstAndLastDayOfTheCalendarWithTheirTimeOfDay)
+{
+    using namespace std::chrono;
+    DataTypeV2 data;
+    setDefaults(data);
+    for (const auto day : {1y / January / 1, 9999y / December / 31, 1899y / December / 30})
+        appendRecord(data, Anna, serialAtTimeOfDay(day, EditorDayFraction), true);
+    // What cannot be a day of the calendar is stored as 0 from the start, as it would read back.
+    appendRecord(data, Ivan, std::nan(""), true);
+    appendRecord(data, Ivan, -693594.5, false);
+    ASSERT_EQ(data.Dates[4], 0);
+    ASSERT_EQ(data.Dates[5], 0);
+
+    const fs::path file = folder / "base.dat";
+    ASSERT_TRUE(BaseWrite(file.string(), data).ok);
+    DataTypeV2 back;
+    ASSERT_TRUE(loadDatabase(file.string(), back).read());
+    ASSERT_EQ(back.Count, data.Count);
+    for (int i = 1; i <= data.Count; ++i)
+        EXPECT_EQ(formatDateText(back.Dates[i], true), formatDateText(data.Dates[i], true)) << i;
+    EXPECT_EQ(formatDateText(back.Dates[1], true), "01.01.0001");
+    EXPECT_EQ(formatDateText(back.Dates[2], true), "31.12.9999");
+}
+
+TEST_F(SaveToDisk, refusesAFileLargerThanTheProgramReads)
+{
+    const fs::path file = folder / "base.dat";
+    writeFileBytes(file, ExampleFile);
+    DataTypeV2 data = read(ExampleFile);
+    data.Names.set(1, std::string(MaxDatabaseSize, 'a'));
+    const Result result = BaseWrite(file.string(), data);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.message.find("256 МБ"), std::string::npos) << result.message.substr(0, 300);
+    EXPECT_EQ(fileBytes(file), ExampleFile);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"base.dat"});
+}
+
+TEST_F(SaveToDisk, takesAwayTheTemporaryFilesOfSavesThatDiedButNoneInUse)
+{
+    // A killed save leaves its temporary file under a name a later save of a process with the same
+    // id would try first: the next save takes a free name and then clears away every leftover of
+    // its file, its own process's and those of processes that are gone.
+    const fs::path file = folder / "base.dat";
+    const std::string mine = ".base.dat." + std::to_string(getpid()) + "-";
+    for (int serial = 1; serial <= 50; ++serial)
+        writeFileBytes(folder / (mine + std::to_string(serial) + ".tmp"), "left over");
+    // Process ids above the kernel's limit belong to no process.
+    writeFileBytes(folder / ".base.dat.99999999-1.tmp", "left over");
+    // Kept: a save in progress (its file locked, even under this process's id), a leftover of a
+    // process that still runs, the leftovers of another file, names of the user's.
+    const fs::path inUse = folder / (mine + "77.tmp");
+    writeFileBytes(inUse, "being written");
+    const int held = ::open(inUse.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::vector<std::string> kept = {inUse.filename().string(), ".base.dat." + std::to_string(getppid()) + "-1.tmp",
+                                           mine + "x.tmp", ".other.dat." + std::to_string(getpid()) + "-1.tmp", "base.dat.tmp"};
+    for (const std::string& name : kept)
+        if (name != inUse.filename().string())
+            writeFileBytes(folder / name, "the user's");
 
     const Result result = BaseWrite(file.string(), read(ExampleFile));
+    ::close(held);
     ASSERT_TRUE(result.ok) << result.message;
     EXPECT_EQ(fileBytes(file), ExampleFile);
+    std::vector<std::string> expected = kept;
+    expected.push_back("base.dat");
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folderEntries(), expected);
-    for (const std::string& name : expected) {
-        if (name == "base.dat")
-            continue;
-        EXPECT_EQ(fileBytes(folder / name), "left over") << name;
-    }
 }

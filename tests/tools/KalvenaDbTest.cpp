@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -75,9 +76,9 @@ TEST_F(KalvenaDb, showPrintsSettingsAndRecordsInUtf8)
     write("Kalvena Database v2.dat", ExampleFile);
     const ProgramOutput result = run({"show"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "Count: 2\nFontSize: 20\nPanelStyle: 4\nLineStyle: 0\nBackgroundMode: 1\n"
-                          "FadeSeconds: 0\nMusicDays: 0\nColors: 65535 255 65280 16776960 -16777215\n"
-                          "BackgroundFile: Фон.jpg\nMusicFile: Музыка.mid\n"
+    EXPECT_EQ(result.out, "Записей: 2\nРазмер шрифта: 20\nВид панели: 4\nЛинии: 0\nРазмещение фона: 1\n"
+                          "Затухание, секунд: 0\nМузыка за дней: 0\nЦвета: 65535 255 65280 16776960 -16777215\n"
+                          "Файл фона: Фон.jpg\nМузыкальный файл: Музыка.mid\n"
                           "1\tАнна Петрова\t01.02.2003\n2\tИван\t01.09\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(read("Kalvena Database v2.dat"), ExampleFile);  // show never writes
@@ -123,12 +124,14 @@ TEST_F(KalvenaDb, refusesWrongUseWithOneRussianLine)
         {}, {"frobnicate"}, {"sort"}, {"sort", "age"}, {"import-old"}, {"show", "a.dat", "b.dat"}, {"resave", "--force"},
         {"import-vcard"}, {"import-vcard", "a.vcf", "b.dat", "c.dat"}, {"export-vcard", "--all"},
         {"export-ics", "--alarm-days"}, {"export-ics", "--alarm-days", "-1"}, {"export-ics", "--alarm-days", "366"},
-        {"export-ics", "--alarm-days", "7x"}, {"export-ics", "a.dat", "b.dat"},
+        {"export-ics", "--alarm-days", "7x"}, {"export-ics", "a.dat", "b.dat"}, {"list", "--today"},
+        {"list", "--today", "31.02.2024"}, {"list", "a.dat", "b.dat"}, {"list", "--all"},
     };
     for (const auto& args : wrong) {
         const ProgramOutput result = run(args);
         EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(args);
         EXPECT_TRUE(isOneLine(result.err)) << result.err;
+        EXPECT_EQ(result.err.rfind("kalvena-db: ", 0), 0u) << result.err;
         EXPECT_NE(result.err.find("kalvena-db --help"), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "");
     }
@@ -269,4 +272,63 @@ TEST_F(KalvenaDb, exportsPrintContactsAndCalendar)
             EXPECT_NE(ics.out.find(line), std::string::npos) << days << ": " << line;
     }
     EXPECT_EQ(read("Kalvena Database v2.dat"), ExampleFile);
+}
+
+TEST_F(KalvenaDb, aMissingDatabaseIsAnErrorWhereItIsReadAndANewOneWhereItIsMade)
+{
+    // An export or a listing of a mistyped file must not look done.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"show"}, {"list"}, {"export-vcard"}, {"export-ics"},
+                                                 {"sort", "name"}, {"export-vcard", "nonexist.dat"}}) {
+        const std::string file = args.back() == "nonexist.dat" ? "nonexist.dat" : "Kalvena Database v2.dat";
+        const ProgramOutput result = run(args);
+        EXPECT_EQ(result.exitCode, 1) << testing::PrintToString(args);
+        EXPECT_EQ(result.err, "kalvena-db: Файл «" + file + "» не найден\n") << testing::PrintToString(args);
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(fs::exists(folder / file));
+    }
+    // Importing into a new file and resaving one that is not there make it, and say so.
+    write("contacts.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ольга\r\nBDAY:--0229\r\nEND:VCARD\r\n");
+    write("Kalvena.dat", oldBaseFile({{"\xCF\xE5\xF2\xFF", 29099}}));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"import-vcard", "contacts.vcf", "a.dat"},
+                                                 {"import-old", "Kalvena.dat", "b.dat"}, {"resave", "c.dat"}}) {
+        const ProgramOutput result = run(args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out.rfind("Файла «" + args.back() + "» не было: записана новая база данных\n", 0), 0u) << result.out;
+        EXPECT_TRUE(fs::exists(folder / args.back()));
+    }
+}
+
+TEST_F(KalvenaDb, commandsThatSaveRefuseWhileTheProgramHoldsTheFolder)
+{
+    write("Kalvena Database v2.dat", ExampleFile);
+    write("contacts.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ольга\r\nBDAY:--0229\r\nEND:VCARD\r\n");
+    // The program's one-copy lock as it writes it: its process id, its program, the machine. This
+    // test process stands in for a running program.
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const std::string self = fs::read_symlink("/proc/self/exe").filename().string();
+    write(".Kalvena.lock", std::to_string(getpid()) + "\n" + self + "\n" + host + "\n");
+    const std::vector<std::vector<std::string>> saving = {
+        {"resave"}, {"sort", "date"}, {"import-vcard", "contacts.vcf"}, {"import-old", "Kalvena.dat"}};
+    for (const auto& args : saving) {
+        const ProgramOutput result = run(args);
+        EXPECT_EQ(result.exitCode, 1) << testing::PrintToString(args);
+        EXPECT_TRUE(isOneLine(result.err)) << result.err;
+        EXPECT_NE(result.err.find("запущена программа Kalvena (процесс " + std::to_string(getpid()) + ")"), std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(read("Kalvena Database v2.dat"), ExampleFile);
+    EXPECT_TRUE(fs::exists(folder / ".Kalvena.lock"));
+    // Reading is allowed meanwhile.
+    EXPECT_EQ(run({"show"}).exitCode, 0);
+
+    // A lock left by a copy that is gone (a process id no process has, or one taken by another
+    // program) is taken over, and the command's own lock goes with it.
+    for (const std::string& left : {std::string("99999999\nkalvena\n") + host + "\n", std::to_string(getpid()) + "\nkalvena\n" + host + "\n"}) {
+        write(".Kalvena.lock", left);
+        const ProgramOutput result = run({"import-vcard", "contacts.vcf"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_FALSE(fs::exists(folder / ".Kalvena.lock"));
+    }
 }

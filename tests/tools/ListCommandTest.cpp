@@ -77,14 +77,14 @@ TEST_F(ListCommand, badArgumentsAndUnreadableFilesPrintNothingButAMessage)
         int exitCode;
         std::string message;
     } cases[] = {
-        {{"--today", "15.03.2025", "folder"}, 1, "Не удалось прочитать файл «folder»"},
-        {{"--today", "31.02.2025", "people.dat"}, 2, "неверная дата «31.02.2025»"},
-        {{"--today", "2025-03-15", "people.dat"}, 2, "неверная дата «2025-03-15»"},
-        {{"--today", "01.01.0000", "people.dat"}, 2, "неверная дата «01.01.0000»"},  // the year before the first
-        {{"--today", "1.3.202512", "people.dat"}, 2, "неверная дата «1.3.202512»"},  // ten characters, not the form
-        {{"people.dat", "--today"}, 2, "после --today нужна дата"},
-        {{"--all", "people.dat"}, 2, "неизвестный параметр «--all»"},
-        {{"people.dat", "other.dat"}, 2, "только один файл"},
+        {{"--today", "15.03.2025", "folder"}, 1, "kalvena-db: Не удалось прочитать файл «folder»"},
+        {{"--today", "31.02.2025", "people.dat"}, 2, "kalvena-db: Неверная дата «31.02.2025»"},
+        {{"--today", "2025-03-15", "people.dat"}, 2, "Неверная дата «2025-03-15»"},
+        {{"--today", "01.01.0000", "people.dat"}, 2, "Неверная дата «01.01.0000»"},  // the year before the first
+        {{"--today", "1.3.202512", "people.dat"}, 2, "Неверная дата «1.3.202512»"},  // ten characters, not the form
+        {{"people.dat", "--today"}, 2, "После --today нужно значение"},
+        {{"--all", "people.dat"}, 2, "Неизвестный параметр «--all»"},
+        {{"people.dat", "other.dat"}, 2, "Лишний аргумент «other.dat»"},
     };
     for (const auto& c : cases) {
         const ProgramOutput run = list(c.args);
@@ -94,17 +94,22 @@ TEST_F(ListCommand, badArgumentsAndUnreadableFilesPrintNothingButAMessage)
     }
 }
 
-TEST_F(ListCommand, aMissingFileOrAnEmptyStoreListsNobody)
+TEST_F(ListCommand, anEmptyStoreListsNobodyAndAMissingFileIsAnError)
 {
     writeDatabase("empty.dat", {"0 20 4 0 1 0 0", "0 0 0 0 0", "", ""});
-    for (const std::string file : {"empty.dat", "missing.dat", ""}) {
+    const ProgramOutput empty = list({"--today", "15.03.2025", "empty.dat"});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_EQ(empty.out, "");
+    EXPECT_EQ(empty.err, "");
+    // A mistyped name must not look like a store with nobody in it.
+    for (const std::string file : {"missing.dat", ""}) {
         std::vector<std::string> args{"--today", "15.03.2025"};
         if (!file.empty())
             args.push_back(file);
         const ProgramOutput run = list(args);
-        EXPECT_EQ(run.exitCode, 0) << file << ": " << run.err;
+        EXPECT_EQ(run.exitCode, 1) << file;
         EXPECT_EQ(run.out, "") << file;
-        EXPECT_EQ(run.err, "") << file;
+        EXPECT_EQ(run.err, "kalvena-db: Файл «" + (file.empty() ? std::string("Kalvena Database v2.dat") : file) + "» не найден\n") << file;
     }
 }
 
