@@ -161,8 +161,11 @@ launch --autostart on >/dev/null || fail "--autostart on without XDG_CONFIG_HOME
 expect_file "$HOME/.config/autostart/kalvena.desktop"
 [ "$(wc -l <"$work/started")" = "$lines" ] || fail "switching autostart started the program"
 
-# Wrong arguments are refused with the usage.
-for args in "--autostart" "--autostart maybe" "--help" "extra"; do
+# --help prints the usage and succeeds; wrong arguments are refused with it.
+launch --help >"$work/help" 2>"$work/error" || fail "kalvena-start --help failed"
+grep -q 'Использование' "$work/help" || fail "kalvena-start --help printed no usage"
+[ -s "$work/error" ] && fail "kalvena-start --help wrote to standard error"
+for args in "--autostart" "--autostart maybe" "--helpme" "extra"; do
     status=0
     # shellcheck disable=SC2086
     launch $args 2>"$work/error" || status=$?
