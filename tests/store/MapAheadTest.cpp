@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 // Mapping ahead is only a hint: whatever range it is given, in the middle of a page or across
@@ -20,4 +22,42 @@ TEST(MapAhead, leavesWhatTheMemoryHoldsAsItWas)
     mapAheadForWriting(memory.data(), 0);
     mapAheadForWriting(nullptr, 0);
     EXPECT_EQ(memory, before);
+}
+
+// The pages inside the range are in memory once the call returns, those outside are not touched.
+// Where the kernel cannot map ahead (MADV_POPULATE_WRITE came with Linux 5.14) or cannot say what
+// is resident, there is nothing to check.
+TEST(MapAhead, mapsTheWholePagesOfTheRangeAndNoOthers)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    constexpr size_t Pages = 16;
+    void* mapped = mmap(nullptr, Pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* memory = static_cast<unsigned char*>(mapped);
+    const auto resident = [&] {
+        std::vector<unsigned char> in(Pages);
+        if (mincore(memory, Pages * page, in.data()) != 0)
+            return std::vector<bool>();
+        std::vector<bool> pages;
+        for (unsigned char flag : in)
+            pages.push_back((flag & 1) != 0);
+        return pages;
+    };
+    if (resident().empty() || madvise(memory, page, MADV_POPULATE_WRITE) != 0) {
+        munmap(mapped, Pages * page);
+        GTEST_SKIP() << "the kernel cannot map ahead or say which pages are resident";
+    }
+    munmap(mapped, Pages * page);
+    mapped = mmap(nullptr, Pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    memory = static_cast<unsigned char*>(mapped);
+    ASSERT_EQ(resident(), std::vector<bool>(Pages, false));
+
+    // From the middle of page 2 to the middle of page 9: pages 3 to 8 are whole inside it.
+    mapAheadForWriting(memory + 2 * page + page / 2, 7 * page);
+    std::vector<bool> expected(Pages, false);
+    for (size_t i = 3; i <= 8; ++i)
+        expected[i] = true;
+    EXPECT_EQ(resident(), expected);
+    munmap(mapped, Pages * page);
 }
