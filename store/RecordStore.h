@@ -8,7 +8,8 @@
 // Every change of the records goes through these functions. Each keeps Names, Dates and
 // YearKnown of the same length, Count + 1, with record i in element i of all three; indexes run
 // 1..Count, like the rows of the database grid. Windows and importers call these and never touch
-// the arrays or Count themselves.
+// the arrays or Count themselves. Each one that changes a record, the order or Count adds one to
+// RecordChanges.
 
 // Appends a record after the last one and returns its index, the new Count.
 int appendRecord(DataTypeV2& data, std::string name, double date, bool yearKnown);
