@@ -96,6 +96,7 @@ TSearchForm::TSearchForm(QWidget* parent)
 {
     SearchForm = this;
     setObjectName(u"SearchForm"_s);
+    keepToTitleBarButtons(this);
     setWindowTitle(u"Поиск"_s);
     setFont(Design::dialogFont());
     setFixedSize(DatabaseDesign::SearchSize);

@@ -143,6 +143,7 @@ TSettingsForm::TSettingsForm(QWidget* parent)
 {
     SettingsForm = this;
     setObjectName(u"SettingsForm"_s);
+    keepToTitleBarButtons(this);
     setWindowTitle(u"Настройки"_s);
     setFont(Design::dialogFont());
     setFixedSize(SettingsDesign::ClientSize);
