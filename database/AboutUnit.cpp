@@ -38,6 +38,7 @@ TAboutForm::TAboutForm(QWidget* parent)
 {
     AboutForm = this;
     setObjectName(u"AboutForm"_s);
+    keepToTitleBarButtons(this);
     setWindowTitle(u"О программе"_s);
     setFont(Design::dialogFont());
     setFixedSize(DatabaseDesign::AboutSize);

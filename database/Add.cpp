@@ -32,6 +32,7 @@ TAddForm::TAddForm(QWidget* parent)
 {
     AddForm = this;
     setObjectName(u"AddForm"_s);
+    keepToTitleBarButtons(this);
     setFont(Design::dialogFont());
     setLocale(QLocale(QLocale::Russian, QLocale::Russia));
 

@@ -22,6 +22,7 @@ TConfirmForm::TConfirmForm(QWidget* parent)
 {
     ConfirmForm = this;
     setObjectName(u"ConfirmForm"_s);
+    keepToTitleBarButtons(this);
     setWindowTitle(Design::Caption.toString());
     setFont(Design::dialogFont());
 

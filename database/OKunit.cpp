@@ -34,6 +34,7 @@ TOKform::TOKform(QWidget* parent)
 {
     OKform = this;
     setObjectName(u"OKform"_s);
+    keepToTitleBarButtons(this);
     setWindowTitle(u"Первый доступ к базе данных"_s);
     setFont(Design::dialogFont());
 

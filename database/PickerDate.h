@@ -20,6 +20,12 @@ QDate lastPickerDate();
 // and keeping that value's time of day whatever day is chosen. It is one stop of the window's
 // tab order; inside it Left and Right move between day, month and year, and F4 or Alt+Down
 // drops the calendar down.
+//
+// Digits are typed into the day, month or year where the caret or selection stands, whatever
+// part of that field it covers; a field that is full moves the typing on to the next one, and so
+// does a point after some digits. A date typed day, month, year reads as typed: a day of 31 typed
+// while the month shown has 30 days shows as 31 and waits for its month; only the value read in
+// the meantime is that month's last day.
 class PickerDate : public QDateEdit {
     Q_OBJECT
 public:
@@ -31,11 +37,33 @@ public:
     void setDay(double serial);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // What is being typed: the three numbers as typed so far, which need not make a date yet,
+    // and the digits typed into the field that takes the next one.
+    struct Typing {
+        int field = -1;  // 0 day, 1 month, 2 year; -1 when nothing is being typed
+        QString digits;
+        int numbers[3] = {};
+    };
+
     void openCalendar();
+    void typeDigit(QChar digit);
+    void typeSeparator();
+    // Moves the typing on to the next field, or keeps it in the year.
+    void nextField();
+    // Sets the value the typed numbers stand for and shows them as typed.
+    void applyTyping();
+    // Ends the typing: the field shows the value again.
+    void endTyping();
+    int caretField() const;
 
     double timeOfDay_;
+    Typing typing_;
+    bool applyingTyping_ = false;
 };

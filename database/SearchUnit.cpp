@@ -96,6 +96,7 @@ TSearchForm::TSearchForm(QWidget* parent)
 {
     SearchForm = this;
     setObjectName(u"SearchForm"_s);
+    keepToTitleBarButtons(this);
     setWindowTitle(u"Поиск"_s);
     setFont(Design::dialogFont());
     setFixedSize(DatabaseDesign::SearchSize);
@@ -179,10 +180,21 @@ void TSearchForm::Button1Click()
     close();
 }
 
-void TSearchForm::Button2Click()
+void TSearchForm::emptyResults()
 {
     ListBox1->clear();
     FoundRows.clear();
+}
+
+bool TSearchForm::showsCurrentRecords() const
+{
+    return searchedChanges_ == BaseData.RecordChanges;
+}
+
+void TSearchForm::Button2Click()
+{
+    emptyResults();
+    searchedChanges_ = BaseData.RecordChanges;
     const SearchCriteria criteria{
         .byName = CheckBox1->isChecked(),
         .namePart = Edit1->text().toStdString(),
@@ -191,12 +203,19 @@ void TSearchForm::Button2Click()
         .from = DateTimePicker1->value(),
         .to = DateTimePicker2->value(),
     };
+    QStringList lines;
     for (const int i : findRecords(BaseData, criteria)) {
         const bool yearKnown = BaseData.YearKnown[i] != 0;
-        ListBox1->addItem(QString::fromStdString(cp1251ToUtf8(BaseData.Names[i]) + ' '
-                                                 + formatDateText(BaseData.Dates[i], yearKnown)));
+        lines << QString::fromStdString(cp1251ToUtf8(BaseData.Names[i]) + ' '
+                                        + formatDateText(BaseData.Dates[i], yearKnown));
         FoundRows.push_back(i);
     }
+    ListBox1->addItems(lines);
+    // Laid out now rather than one turn of the event loop later, so that the list never shows
+    // without its scroll bar; and a new list starts at its first match, whatever the old one
+    // was scrolled to.
+    ListBox1->doItemsLayout();
+    ListBox1->scrollToTop();
 }
 
 void TSearchForm::Button3Click()
@@ -208,8 +227,23 @@ void TSearchForm::Button3Click()
     const int k = ListBox1->currentRow();
     if (!chosen || !chosen->isSelected() || k < 0 || static_cast<size_t>(k) >= FoundRows.size())
         return;
+    // Records changed since the search: the line may name someone else's row now.
+    if (!showsCurrentRecords()) {
+        emptyResults();
+        return;
+    }
     BaseForm->selectRow(FoundRows[static_cast<size_t>(k)]);
     close();
+}
+
+void TSearchForm::showEvent(QShowEvent* event)
+{
+    // The list is kept for the next opening only while its rows still name the records it lists;
+    // after the records were added to, changed, deleted or ordered it comes back empty, with the
+    // criteria kept for a new search.
+    if (!showsCurrentRecords())
+        emptyResults();
+    QWidget::showEvent(event);
 }
 
 void TSearchForm::closeEvent(QCloseEvent* event)

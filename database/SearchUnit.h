@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <vector>
 
 class PickerDate;
@@ -31,7 +32,8 @@ public:
     void Button2Click();    // search
     void Button3Click();    // jump to the selected match
 
-    // The record index of each list row, row k at entry k.
+    // The record index of each list row, row k at entry k. They name records only while the
+    // records stay as they were at the search: see showsCurrentRecords.
     std::vector<int> FoundRows;
 
     QFrame* Panel1 = nullptr;
@@ -50,10 +52,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool isCriterion(const QObject* control) const;
+    // Whether the records are still those the result list was found in.
+    bool showsCurrentRecords() const;
+    void emptyResults();
+
+    // BaseData.RecordChanges when the list was filled.
+    uint64_t searchedChanges_ = 0;
 };
 
 extern TSearchForm* SearchForm;

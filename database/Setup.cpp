@@ -59,6 +59,7 @@ TBaseForm::TBaseForm(QWidget* parent)
 {
     BaseForm = this;
     setObjectName(u"BaseForm"_s);
+    keepToTitleBarButtons(this);
     setWindowTitle(u"База данных"_s);
     setFont(Design::dialogFont());
 

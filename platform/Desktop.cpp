@@ -10,7 +10,9 @@
 #include <QResource>
 #include <QScreen>
 #include <QStyleHints>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +40,50 @@ QIcon windowIcon()
     return icon;
 }
 
+// Watches a window's state for what its title bar does not offer.
+class TitleBarButtons : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::WindowStateChange || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        Qt::WindowStates offered = Qt::WindowNoState;
+        if (window->windowFlags() & Qt::WindowMinimizeButtonHint)
+            offered |= Qt::WindowMinimized;
+        if (window->windowFlags() & Qt::WindowMaximizeButtonHint)
+            offered |= Qt::WindowMaximized;
+        const Qt::WindowStates refused = window->windowState() & ~offered & (Qt::WindowMinimized | Qt::WindowMaximized);
+        if (refused == Qt::WindowNoState)
+            return false;
+        // Once the window manager has finished the change: undone inside it, the change would
+        // still be carried out afterwards.
+        QTimer::singleShot(0, window, [window, refused] {
+            window->setWindowState(window->windowState() & ~refused);
+            // A window manager that minimises a window minimises the windows it stays above as
+            // well (openbox does); they come back with it.
+            const QWindow* handle = window->windowHandle();
+            for (QWindow* owner = handle ? handle->transientParent() : nullptr; owner; owner = owner->transientParent())
+                if (owner->windowStates() & Qt::WindowMinimized)
+                    owner->setWindowStates(owner->windowStates() & ~Qt::WindowMinimized);
+            if (window->isVisible()) {
+                window->raise();
+                window->activateWindow();
+            }
+        });
+        return false;
+    }
+};
+
 }  // namespace
+
+void keepToTitleBarButtons(QWidget* window)
+{
+    window->installEventFilter(new TitleBarButtons(window));
+}
 
 void installFontSubstitutions()
 {

@@ -38,6 +38,11 @@ inline constexpr Qt::WindowFlags FixedDialogFlags =
 // own choice).
 QByteArray choosePlatform();
 
+// Undoes a minimise or maximise of the window when its flags give its title bar no such button.
+// A window manager may draw those buttons all the same (openbox lets no hint remove them); a
+// dialog minimised while its opener is hidden or disabled would leave nothing on screen to click.
+void keepToTitleBarButtons(QWidget* window);
+
 // Application name, Qt's texts in Russian and the font substitutes; every window assumes them. A
 // save past the file-size limit then fails with a message instead of ending the program.
 void setupApplication();

@@ -1,5 +1,6 @@
 #include "platform/PictureDialog.h"
 
+#include "platform/OpenDialog.h"
 #include "platform/PictureLoader.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +41,10 @@ public:
 
     void showFile(const QString& path)
     {
+        // A click on a file names it twice: as the cursor's file and in the name field.
+        if (path == shown_)
+            return;
+        shown_ = path;
         picture_->clear();
         size_->clear();
         if (path.isEmpty() || !QFileInfo(path).isFile())
@@ -57,13 +63,14 @@ public:
 private:
     QLabel* picture_;
     QLabel* size_;
+    QString shown_;
 };
 
 }  // namespace
 
 QFileDialog* makeOpenDialog(QWidget* parent, const QString& title, const QStringList& filters)
 {
-    auto* dialog = new QFileDialog(parent, title, QDir::currentPath());
+    auto* dialog = new OpenDialog(parent, title, QDir::currentPath(), QString());
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     // The filters' own descriptions already say what they take.
     dialog->setOption(QFileDialog::HideNameFilterDetails);
@@ -84,5 +91,11 @@ QFileDialog* makePictureOpenDialog(QWidget* parent, const QString& title, const 
     // The file list keeps the room it has without the preview.
     dialog->resize(dialog->sizeHint().width() + PreviewSide + 40, dialog->sizeHint().height());
     QObject::connect(dialog, &QFileDialog::currentChanged, preview, &PicturePreview::showFile);
+    // A name typed rather than clicked is previewed too, once it names a file.
+    if (auto* typed = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s)) {
+        QObject::connect(typed, &QLineEdit::textChanged, preview, [dialog, preview](const QString& name) {
+            preview->showFile(name.isEmpty() ? QString() : dialog->directory().absoluteFilePath(name));
+        });
+    }
     return dialog;
 }

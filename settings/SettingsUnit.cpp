@@ -144,6 +144,7 @@ TSettingsForm::TSettingsForm(QWidget* parent)
 {
     SettingsForm = this;
     setObjectName(u"SettingsForm"_s);
+    keepToTitleBarButtons(this);
     setWindowTitle(u"Настройки"_s);
     setFont(Design::dialogFont());
     setFixedSize(SettingsDesign::ClientSize);

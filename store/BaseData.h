@@ -23,6 +23,10 @@ struct DataTypeV2 {
     NameList Names;
     std::vector<double> Dates;
     std::vector<uint8_t> YearKnown;  // one byte per flag, not vector<bool>
+    // Counts the changes of the records (added, changed, removed, reordered) made through the
+    // functions of RecordStore.h; not saved. What was worked out from the records, such as a
+    // list of record indexes, holds only while it stays the same.
+    uint64_t RecordChanges = 0;
 };
 
 // Colour values are 0x00BBGGRR; a high byte of 0xFF marks a system colour.

@@ -18,9 +18,12 @@ std::vector<size_t> recordIndexes(const DataTypeV2& data)
 }
 
 // Moves the records into the given order of their old positions; all three elements of a
-// record travel together.
+// record travel together. Records already in that order are left as they are, unchanged.
 void applyOrder(DataTypeV2& data, const std::vector<size_t>& order)
 {
+    if (std::is_sorted(order.begin(), order.end()))
+        return;
+    ++data.RecordChanges;
     std::vector<size_t> names(data.Names.size());
     std::iota(names.begin(), names.end(), size_t{0});
     std::vector<double> dates(data.Dates.size());

@@ -29,6 +29,7 @@ int appendRecord(DataTypeV2& data, std::string name, double date, bool yearKnown
     data.Names.push_back(name);
     data.Dates.push_back(storableDate(date));
     data.YearKnown.push_back(yearKnown ? 1 : 0);
+    ++data.RecordChanges;
     return ++data.Count;
 }
 
@@ -40,6 +41,7 @@ bool replaceRecord(DataTypeV2& data, int i, std::string name, double date, bool 
     data.Names.set(k, name);
     data.Dates[k] = storableDate(date);
     data.YearKnown[k] = yearKnown ? 1 : 0;
+    ++data.RecordChanges;
     return true;
 }
 
@@ -53,5 +55,6 @@ bool removeRecord(DataTypeV2& data, int i)
     data.YearKnown.erase(data.YearKnown.begin() + static_cast<std::ptrdiff_t>(k));
     --data.Count;
     resizeRecords(data);
+    ++data.RecordChanges;
     return true;
 }

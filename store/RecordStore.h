@@ -8,8 +8,9 @@
 // Every change of the records goes through these functions. Each keeps Names, Dates and
 // YearKnown of the same length, Count + 1, with record i in element i of all three; indexes run
 // 1..Count, like the rows of the database grid. Windows and importers call these and never touch
-// the arrays or Count themselves. A date outside 01.01.0001..31.12.9999 (any time of day), or no
-// number at all, is stored as 0, as the file would read it back.
+// the arrays or Count themselves. Each one that changes a record, the order or Count adds one to
+// RecordChanges. A date outside 01.01.0001..31.12.9999 (any time of day), or no number at all, is
+// stored as 0, as the file would read it back.
 
 // Appends a record after the last one and returns its index, the new Count.
 int appendRecord(DataTypeV2& data, std::string name, double date, bool yearKnown);

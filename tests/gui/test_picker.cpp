@@ -5,6 +5,7 @@
 #include "database/SearchUnit.h"
 #include "database/Setup.h"
 #include "reminder/MainUnit.h"
+#include "store/Calendar.h"
 #include "tests/gui/Fixture.h"
 
 #include <QApplication>
@@ -35,6 +36,16 @@ struct PickerPlace {
     QWidget* after;
 };
 
+// A point where a click puts the caret before character index of the picker's text.
+QPoint caretPlace(QLineEdit* text, int index)
+{
+    const int y = text->height() / 2;
+    for (int x = 0; x < text->width(); ++x)
+        if (text->cursorPositionAt(QPoint(x, y)) == index)
+            return {x + 1, y};
+    qFatal("no place in the picker's text puts the caret at %d", index);
+}
+
 PickerPlace open(const QString& window)
 {
     MainForm->SpeedButton1Click();
@@ -53,6 +64,10 @@ PickerPlace open(const QString& window)
     return {SearchForm->DateTimePicker1, SearchForm->CheckBox3, SearchForm->DateTimePicker2};
 }
 }
+
+// How the user puts the caret into the day before typing.
+enum class Caret { TabbedIn, ClickInTheDay, ClickAfterTheDay, DoubleClickOnTheDay };
+Q_DECLARE_METATYPE(Caret)
 
 class PickerTest : public QObject {
     Q_OBJECT
@@ -116,6 +131,102 @@ private slots:
 
         // A day chosen by keys keeps the picker's own time of day.
         QVERIFY(std::abs(picker->value() - std::trunc(picker->value()) - timeOfDay) < 1e-9);
+    }
+
+    // A date typed day, month, year comes out as typed wherever in the day the caret was put. The
+    // editor starts in February and the search dialog in April: a day of 31 waits for its month.
+    void aTypedDateComesOutAsTyped_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<Caret>("caret");
+        for (const QString& window : {u"editor"_s, u"search"_s}) {
+            const QByteArray w = window.toLatin1();
+            QTest::newRow(w + ", tabbed in") << window << Caret::TabbedIn;
+            QTest::newRow(w + ", one click in the day") << window << Caret::ClickInTheDay;
+            QTest::newRow(w + ", one click after the day") << window << Caret::ClickAfterTheDay;
+            QTest::newRow(w + ", double click on the day") << window << Caret::DoubleClickOnTheDay;
+        }
+    }
+
+    void aTypedDateComesOutAsTyped()
+    {
+        QFETCH(QString, window);
+        QFETCH(Caret, caret);
+        ProgramRun run(databaseBytes(testData({})));
+        const PickerPlace place = open(window);
+        PickerDate* picker = place.picker;
+        const QString monthYear = picker->text().mid(2);
+        auto* text = picker->findChild<QLineEdit*>();
+        QVERIFY(text);
+        switch (caret) {
+        case Caret::TabbedIn:
+            place.before->setFocus();
+            key(Qt::Key_Tab);
+            break;
+        case Caret::ClickInTheDay:
+            QTest::mouseClick(text, Qt::LeftButton, {}, caretPlace(text, 1));
+            break;
+        case Caret::ClickAfterTheDay:
+            QTest::mouseClick(text, Qt::LeftButton, {}, caretPlace(text, 2));
+            break;
+        case Caret::DoubleClickOnTheDay:
+            QTest::mouseDClick(text, Qt::LeftButton, {}, caretPlace(text, 1));
+            break;
+        }
+        QCOMPARE(focused(), picker);
+
+        QTest::keyClicks(picker, u"31"_s);
+        QCOMPARE(picker->text(), u"31"_s + monthYear);
+        QTest::keyClicks(picker, u"03"_s);
+        QCOMPARE(picker->text(), u"31.03."_s + monthYear.right(4));
+        QTest::keyClicks(picker, u"2003"_s);
+        QCOMPARE(picker->text(), u"31.03.2003"_s);
+        QCOMPARE(picker->date(), QDate(2003, 3, 31));
+
+        // The dialog takes the typed date, with the picker's own time of day.
+        using namespace std::chrono;
+        const double day = dateToSerial(year_month_day{year{2003}, month{3}, std::chrono::day{31}});
+        if (window == u"editor"_s) {
+            AddForm->Edit1->setText(u"Ян"_s);
+            key(Qt::Key_Return);
+            QVERIFY(!AddForm || !AddForm->isVisible());
+            QCOMPARE(BaseData.Count, 1);
+            QVERIFY(std::abs(BaseData.Dates[1] - (day + EditorDesignedDate - std::trunc(EditorDesignedDate))) < 1e-9);
+        } else {
+            key(Qt::Key_Tab);
+            QCOMPARE(picker->text(), u"31.03.2003"_s);
+            QVERIFY(std::abs(picker->value() - (day + SearchDesignedDate - std::trunc(SearchDesignedDate))) < 1e-9);
+        }
+    }
+
+    // Short and cut-off typing: a point ends a field, a one-digit day or month that no digit can
+    // follow moves on by itself, a two-digit year is read as the desktop reads it, and a day that
+    // its month lacks becomes the month's last day once the typing ends.
+    void shortTypingIsReadAsADate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("points") << u"1.3.2004"_s << QDate(2004, 3, 1);
+        QTest::newRow("single digits that cannot go on") << u"5712"_s << QDate(2012, 7, 5);
+        QTest::newRow("two-digit year before 30") << u"010229"_s << QDate(2029, 2, 1);
+        QTest::newRow("two-digit year from 30") << u"010230"_s << QDate(1930, 2, 1);
+        QTest::newRow("31 left in a month of 30") << u"31"_s << QDate(2003, 4, 30);
+        QTest::newRow("29 February of a leap year") << u"29022004"_s << QDate(2004, 2, 29);
+    }
+
+    void shortTypingIsReadAsADate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        ProgramRun run(databaseBytes(testData({})));
+        const PickerPlace place = open(u"search"_s);
+        place.before->setFocus();
+        key(Qt::Key_Tab);
+        QTest::keyClicks(place.picker, typed);
+        key(Qt::Key_Tab);
+        QCOMPARE(focused(), place.after);
+        QCOMPARE(place.picker->date(), expected);
+        QCOMPARE(place.picker->text(), expected.toString(u"dd.MM.yyyy"_s));
     }
 
     void f4AndAltDownDropTheCalendarDown_data()

@@ -1,5 +1,7 @@
 // The search dialog, opened with F2 from the database window and from the reminder window and
 // driven through its keys and mouse as a user does.
+#include "database/Add.h"
+#include "database/ConfirmUnit.h"
 #include "database/PickerDate.h"
 #include "database/SearchUnit.h"
 #include "database/Setup.h"
@@ -14,12 +16,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono;
+
+Q_DECLARE_METATYPE(std::function<void()>)
 
 namespace {
 // Every date the editor stores carries its time of day, 0.9002295949.
@@ -89,6 +95,21 @@ void choose(int row)
     SearchForm->ListBox1->setFocus();
     QTest::mouseClick(SearchForm->ListBox1->viewport(), Qt::LeftButton, {},
                       SearchForm->ListBox1->visualItemRect(SearchForm->ListBox1->item(row)).center());
+}
+
+// The name of the record in the database grid's current row.
+QString currentName()
+{
+    return QString::fromStdString(cp1251ToUtf8(BaseData.Names[static_cast<size_t>(BaseForm->currentRow())]));
+}
+
+int lineOf(const QString& start)
+{
+    const QStringList shown = lines();
+    for (int k = 0; k < shown.size(); ++k)
+        if (shown[k].startsWith(start))
+            return k;
+    return -1;
 }
 
 bool gridRowInView(int r)
@@ -297,6 +318,119 @@ private slots:
 
         QTest::mouseClick(SearchForm->Button1, Qt::LeftButton);
         QVERIFY(BaseForm->isVisible());
+    }
+
+    // The records change between two openings of the dialog: a line of the kept list would lead to
+    // whoever now stands in its old row. Reopened, the dialog shows the criteria without the list;
+    // searching again leads to the person the line names.
+    void changedRecordsEmptyTheKeptList_data()
+    {
+        QTest::addColumn<std::function<void()>>("change");
+        QTest::newRow("ordered by date") << std::function<void()>([] { key(Qt::Key_F6); });
+        QTest::newRow("ordered by name") << std::function<void()>([] { key(Qt::Key_F5); });
+        QTest::newRow("added") << std::function<void()>([] {
+            key(Qt::Key_Insert);
+            QVERIFY(waitActive(AddForm));
+            type(u"Ян"_s);
+            key(Qt::Key_Return);
+        });
+        QTest::newRow("changed") << std::function<void()>([] {
+            BaseForm->selectRow(3);
+            key(Qt::Key_Return);
+            QVERIFY(waitActive(AddForm));
+            AddForm->Edit1->setFocus();
+            type(u"а"_s);
+            key(Qt::Key_Return);
+        });
+        QTest::newRow("deleted") << std::function<void()>([] {
+            BaseForm->selectRow(3);
+            key(Qt::Key_Delete);
+            QVERIFY(waitActive(ConfirmForm));
+            key(Qt::Key_Return);
+        });
+    }
+
+    void changedRecordsEmptyTheKeptList()
+    {
+        QFETCH(std::function<void()>, change);
+        ProgramRun run(databaseBytes(testData(People)));
+        QVERIFY(openFromDatabaseWindow());
+        searchFor(u"ан"_s);
+        QCOMPARE(lines(), QStringList({u"Иван 05.03.1980"_s, u"АННА 02.03.1990"_s}));
+        key(Qt::Key_Escape);
+        QVERIFY(waitActive(BaseForm));
+
+        change();
+        QVERIFY(waitActive(BaseForm));
+        key(Qt::Key_F2);
+        QVERIFY(waitActive(SearchForm));
+        QCOMPARE(SearchForm->ListBox1->count(), 0);
+        QVERIFY(SearchForm->FoundRows.empty());
+        QCOMPARE(SearchForm->Edit1->text(), u"ан"_s);
+        QVERIFY(SearchForm->CheckBox1->isChecked());
+        // Nothing is chosen, so Enter in the empty list goes nowhere.
+        SearchForm->ListBox1->setFocus();
+        key(Qt::Key_Return);
+        QVERIFY(SearchForm->isVisible());
+
+        SearchForm->Edit1->setFocus();
+        key(Qt::Key_Return);
+        const int ivan = lineOf(u"Иван"_s);
+        QVERIFY(ivan >= 0);
+        choose(ivan);
+        key(Qt::Key_Return);
+        QVERIFY(waitActive(BaseForm));
+        QCOMPARE(currentName(), u"Иван"_s);
+    }
+
+    // Unchanged records keep the list, and a line still leads to its person.
+    void unchangedRecordsKeepTheList()
+    {
+        ProgramRun run(databaseBytes(testData(People)));
+        QVERIFY(openFromDatabaseWindow());
+        searchFor(u"ан"_s);
+        key(Qt::Key_Escape);
+        QVERIFY(waitActive(BaseForm));
+        key(Qt::Key_F5);  // АННА, Иван, Мария, Олег, Пётр
+        key(Qt::Key_F2);
+        QVERIFY(waitActive(SearchForm));
+        searchFor(u"ан"_s);
+        key(Qt::Key_Escape);
+        QVERIFY(waitActive(BaseForm));
+        key(Qt::Key_F5);  // already in that order: nothing moves
+        key(Qt::Key_F2);
+        QVERIFY(waitActive(SearchForm));
+        QCOMPARE(lines(), QStringList({u"АННА 02.03.1990"_s, u"Иван 05.03.1980"_s}));
+        choose(1);
+        key(Qt::Key_Return);
+        QVERIFY(waitActive(BaseForm));
+        QCOMPARE(currentName(), u"Иван"_s);
+    }
+
+    // Each search shows its list from the first match, wherever the last list was scrolled to.
+    void aNewSearchShowsItsFirstMatch()
+    {
+        std::vector<TestRecord> many;
+        for (int k = 1; k <= 12; ++k)
+            many.push_back({"Запись " + std::to_string(k), stored(1970, 1, k)});
+        ProgramRun run(databaseBytes(testData(many)));
+        QVERIFY(openFromDatabaseWindow());
+        QListWidget* list = SearchForm->ListBox1;
+        const auto firstMatchInView = [list] {
+            return list->viewport()->rect().contains(list->visualItemRect(list->item(0)));
+        };
+        for (const QString& part : {u"запись"_s, u"зап"_s}) {
+            searchFor(part);
+            QCOMPARE(list->count(), 12);
+            // The list is laid out with its scroll bar as it first shows, not one turn later.
+            QVERIFY(list->verticalScrollBar()->maximum() > 0);
+            QCOMPARE(list->verticalScrollBar()->value(), 0);
+            QVERIFY(firstMatchInView());
+            choose(0);
+            key(Qt::Key_End);
+            QVERIFY(list->viewport()->rect().contains(list->visualItemRect(list->item(11))));
+            QVERIFY(!firstMatchInView());
+        }
     }
 
     void fromTheReminderWindowItListsButCannotJump()

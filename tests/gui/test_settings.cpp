@@ -520,6 +520,18 @@ void TestSettings::picturePreviewShowsTheFileUnderTheCursor()
     list->setCurrentIndex(files->index(wide));  // the cursor on the file, as a click puts it
     QTRY_COMPARE(size->text(), u"600 × 150"_s);
     QCOMPARE(shown->pixmap().size(), QSize(176, 44));
+
+    // A name typed rather than clicked is shown too; a name of no file leaves the preview empty.
+    auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+    QVERIFY(name);
+    name->setFocus();
+    name->selectAll();
+    type(name, Background);
+    QTRY_COMPARE(size->text(), u"300 × 100"_s);
+    QCOMPARE(shown->pixmap().size(), QSize(176, 58));
+    type(name, u"x"_s);
+    QTRY_VERIFY(size->text().isEmpty());
+    QVERIFY(shown->pixmap().isNull());
     dialog->reject();
     QCOMPARE(cp1251ToUtf8(BaseData.BackgroundFile), Background.toStdString());  // nothing taken on cancel
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,4 +90,39 @@ TEST(RecordStore, refusesAnIndexThatHoldsNoRecord)
     DataTypeV2 empty;
     EXPECT_FALSE(removeRecord(empty, 1));
     EXPECT_FALSE(replaceRecord(empty, 1, "x", 9, true));
+}
+
+// Whatever holds record indexes checks this counter: every change of a record or of the order
+// moves it on, and what changed nothing leaves it.
+TEST(RecordStore, countsEveryChangeOfTheRecordsAndNothingElse)
+{
+    const std::pair<const char*, std::function<void(DataTypeV2&)>> changes[] = {
+        {"append", [](DataTypeV2& d) { appendRecord(d, "d", 4, true); }},
+        {"replace", [](DataTypeV2& d) { replaceRecord(d, 1, "a", 1, true); }},
+        {"remove", [](DataTypeV2& d) { removeRecord(d, 3); }},
+        {"order by name", [](DataTypeV2& d) { sortByName(d); }},
+        {"order by date", [](DataTypeV2& d) { sortByDate(d); }},
+    };
+    for (const auto& [what, change] : changes) {
+        DataTypeV2 data = threeRecords();
+        replaceRecord(data, 1, "z", 9, true);  // now out of order by name and by date
+        const uint64_t before = data.RecordChanges;
+        change(data);
+        EXPECT_EQ(data.RecordChanges, before + 1) << what;
+    }
+
+    const std::pair<const char*, std::function<void(DataTypeV2&)>> refused[] = {
+        {"replace of no record", [](DataTypeV2& d) { replaceRecord(d, 4, "x", 9, true); }},
+        {"remove of no record", [](DataTypeV2& d) { removeRecord(d, 0); }},
+        {"order by name, already so", [](DataTypeV2& d) { sortByName(d); }},
+        {"order by date, already so", [](DataTypeV2& d) { sortByDate(d); }},
+    };
+    for (const auto& [what, change] : refused) {
+        DataTypeV2 data = threeRecords();
+        sortByDate(data);  // b, a, c; then A, a, c: in order by date and by name at once
+        replaceRecord(data, 1, "A", 0.5, false);
+        const uint64_t before = data.RecordChanges;
+        change(data);
+        EXPECT_EQ(data.RecordChanges, before) << what;
+    }
 }
