@@ -3,7 +3,9 @@
 #include "store/Cp1251.h"
 #include "store/RecordName.h"
 
+#include <QDir>
 #include <QString>
+#include <string>
 #include <string_view>
 
 // The text a window shows for a stored name: its first ShownNameLength characters. Laying out a
@@ -17,4 +19,27 @@ inline QString shownNameText(std::string_view stored)
 inline QString fromCp1251(std::string_view stored)
 {
     return QString::fromStdString(cp1251ToUtf8(stored));
+}
+
+// File names in messages are shown up to this many characters and then "…": a name of megabytes,
+// which a damaged settings file can hold, takes the error box seconds to lay out or never shows.
+// Paths of an ordinary folder tree fit whole.
+inline constexpr qsizetype ShownFileNameLength = 300;
+
+// A file name as messages show it: native separators, at most ShownFileNameLength characters and
+// an ellipsis when cut. A character of two UTF-16 units is never split.
+inline QString shownFileName(const QString& path)
+{
+    if (path.size() <= ShownFileNameLength)
+        return QDir::toNativeSeparators(path);
+    qsizetype cut = ShownFileNameLength;
+    if (path.at(cut - 1).isHighSurrogate())
+        --cut;
+    return QDir::toNativeSeparators(path.left(cut)) + u'\u2026';
+}
+
+// A message of the store that names the file at path, with the name shown as above.
+inline QString withShownFileName(const std::string& message, const QString& path)
+{
+    return QString::fromStdString(message).replace(path, shownFileName(path));
 }
