@@ -1,5 +1,7 @@
 #include "platform/HelperProcess.h"
 
+#include "store/MapAhead.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -35,8 +37,7 @@ using Clock = std::chrono::steady_clock;
     ::sigaction(SIGPIPE, &standard, nullptr);
     // A helper left behind by a program that died would otherwise run on until its time limit.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::setrlimit(RLIMIT_CPU, &limits[0]) != 0 || ::setrlimit(RLIMIT_CORE, &limits[2]) != 0
-        || ::setrlimit(RLIMIT_FSIZE, &limits[2]) != 0)
+    if (::setrlimit(RLIMIT_CPU, &limits[0]) != 0 || ::setrlimit(RLIMIT_CORE, &limits[2]) != 0)
         ::_exit(127);
     if (limits[1].rlim_cur != RLIM_INFINITY && ::setrlimit(RLIMIT_AS, &limits[1]) != 0)
         ::_exit(127);
@@ -54,8 +55,11 @@ int millisecondsUntil(Clock::time_point deadline)
 bool readSome(int fd, std::string& output, size_t limit)
 {
     const size_t filled = output.size();
-    // A byte past the limit tells output that is over it.
-    const size_t room = std::min(limit + 1, filled + std::max<size_t>(filled, size_t(1) << 16));
+    // A byte past the limit tells output that is over it. Each read brings at most a pipe's worth, so
+    // a piece at a time is filled, within the room made ready; past it the string grows by doubling.
+    const size_t spare = output.capacity() - filled;
+    const size_t piece = spare > 0 ? std::min(spare, size_t(1) << 20) : std::max(filled, size_t(1) << 16);
+    const size_t room = std::min(limit + 1, filled + piece);
     output.resize(room);
     const ssize_t got = ::read(fd, output.data() + filled, room - filled);
     output.resize(filled + static_cast<size_t>(std::max<ssize_t>(got, 0)));
@@ -79,7 +83,8 @@ HelperRun runHelper(const QString& program, const char* argument, std::string_vi
 #else
     const rlim_t space = limits.addressSpace > 0 ? static_cast<rlim_t>(limits.addressSpace) : RLIM_INFINITY;
 #endif
-    // The soft limit of processor time sends SIGXCPU, which ends it; the hard one a second later, SIGKILL.
+    // The soft limit of processor time sends SIGXCPU, which ends it; the hard one a second later,
+    // SIGKILL. No core file is left behind by a helper that crashes on a damaged file.
     const rlimit childLimits[3] = {{cpu, cpu + 1}, {space, space}, {0, 0}};
 
     // The input goes through a socket rather than a pipe: writing to a helper that has died then
@@ -123,6 +128,8 @@ HelperRun runHelper(const QString& program, const char* argument, std::string_vi
     };
     if (input.empty())
         finishInput();
+    if (limits.expectedOutput > 0)
+        reserveMappedAhead(run.output, std::min(limits.expectedOutput, limits.maxOutput) + 1);
     bool killed = false;
     for (bool outputOpen = true; outputOpen;) {
         const int wait = millisecondsUntil(deadline);

@@ -21,6 +21,9 @@ struct HelperLimits
     size_t addressSpace = size_t(1) << 30;
     // Killed when it writes more than this.
     size_t maxOutput = size_t(1) << 20;
+    // What it is expected to write, when known: the room is made ready at once rather than page by
+    // page as the output comes, which for a picture of megabytes costs more than the copying.
+    size_t expectedOutput = 0;
 };
 
 struct HelperRun
@@ -40,6 +43,6 @@ struct HelperRun
 };
 
 // Runs program with one argument, writes input to its standard input and takes its standard
-// output; its standard error is the caller's. No file of the caller's is open in it, and it may
-// write no file. The call waits for the end, no longer than limits.wallTime.
+// output; its standard error is the caller's. No other file of the caller's is open in it. The call
+// waits for the end, no longer than limits.wallTime.
 HelperRun runHelper(const QString& program, const char* argument, std::string_view input, const HelperLimits& limits);

@@ -1,6 +1,7 @@
 #include "platform/Metafile.h"
 
 #include "platform/WmfSvg.h"
+#include "store/MapAhead.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -40,7 +41,9 @@ MetafileDrawing render(const QByteArray& svg, QSize size)
     drawing.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     if (drawing.image.isNull())
         return failed(MetafileFault::NoMemory);
-    // Where the metafile draws nothing, the window's colour shows through.
+    // Where the metafile draws nothing, the window's colour shows through. Every line is written
+    // at once.
+    mapAheadForWriting(drawing.image.bits(), static_cast<size_t>(drawing.image.sizeInBytes()));
     drawing.image.fill(Qt::transparent);
     QPainter painter(&drawing.image);
     painter.setRenderHint(QPainter::Antialiasing);

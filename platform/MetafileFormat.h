@@ -26,9 +26,9 @@ inline constexpr int64_t MaxMetafilePixels = int64_t(16) * 1024 * 1024;
 inline constexpr size_t MaxMetafileBytes = size_t(80) * 1024 * 1024;
 
 // A metafile of more records is refused before it is drawn: the converters take some fifteen
-// microseconds and a kilobyte or two a record, so 50,000 of them most of a second; clip art has
-// some thousands.
-inline constexpr size_t MaxMetafileRecords = 50'000;
+// microseconds of processor time and a kilobyte or two a record, and on a busy machine 20,000 of
+// them take a second of the two the drawing may last. Clip art has some thousands.
+inline constexpr size_t MaxMetafileRecords = 20'000;
 
 // What keeps a metafile from being drawn.
 enum class MetafileFault : uint32_t

@@ -91,10 +91,12 @@ int main(int argc, char** argv)
     const std::string header = metafileReplyHeader(drawing.fault, static_cast<uint32_t>(drawing.width),
                                                    static_cast<uint32_t>(drawing.height));
     if (!writeAll(STDOUT_FILENO, header.data(), header.size()))
-        return 4;
+        _exit(4);
     if (drawing.fault == MetafileFault::None
         && !writeAll(STDOUT_FILENO, reinterpret_cast<const char*>(drawing.image.constBits()),
                      static_cast<size_t>(drawing.image.sizeInBytes())))
-        return 4;
-    return 0;
+        _exit(4);
+    // The answer is out and the program waits for the end: taking Qt down would cost it a good part
+    // of the time the drawing took.
+    _exit(0);
 }

@@ -48,7 +48,8 @@ QImage pictureOf(std::string&& output, const MetafileReply& reply)
 MetafilePicture drawMetafileApart(std::string_view bytes, MetafileKind kind)
 {
     // What can be told from the header and the record lengths is told at once, without the helper.
-    if (const MetafileOutline outline = outlineMetafile(bytes, kind); outline.fault != MetafileFault::None)
+    const MetafileOutline outline = outlineMetafile(bytes, kind);
+    if (outline.fault != MetafileFault::None)
         return stopped(Stop::Fault, outline.fault, outline.width, outline.height);
 
     MetafilePicture picture;
@@ -62,6 +63,8 @@ MetafilePicture drawMetafileApart(std::string_view bytes, MetafileKind kind)
     limits.cpuSeconds = static_cast<int>(std::chrono::ceil<std::chrono::seconds>(MetafileDrawingTime).count());
     limits.addressSpace = HelperAddressSpace;
     limits.maxOutput = MaxMetafileReplySize;
+    // Known when the header gives the size; a WMF without the placeable header tells it by drawing.
+    limits.expectedOutput = MetafileReplyHeaderSize + size_t(outline.width * outline.height) * 4;
     HelperRun run = runHelper(helper, kind == MetafileKind::Enhanced ? "emf" : "wmf", bytes, limits);
 
     switch (run.end) {

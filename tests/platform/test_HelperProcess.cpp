@@ -35,13 +35,24 @@ class TestHelperProcess : public QObject {
     }
 
 private slots:
+    void theInputGoesInAndTheOutputComesBack_data()
+    {
+        QTest::addColumn<size_t>("expected");
+        QTest::newRow("output of unknown size") << size_t(0);
+        QTest::newRow("output of the size expected") << size_t(3 * 1024 * 1024);
+        QTest::newRow("more output than expected") << size_t(1000);
+    }
+
     void theInputGoesInAndTheOutputComesBack()
     {
+        QFETCH(size_t, expected);
         // More than any pipe holds at once, both ways.
         std::string input(3 * 1024 * 1024, '\0');
         for (size_t i = 0; i < input.size(); ++i)
             input[i] = static_cast<char>(i * 7 + i / 251);
-        const HelperRun run = runHelper(u"/bin/cat"_s, "-", input, limits(10'000, input.size()));
+        HelperLimits given = limits(10'000, input.size());
+        given.expectedOutput = expected;
+        const HelperRun run = runHelper(u"/bin/cat"_s, "-", input, given);
         QCOMPARE(int(run.end), int(HelperRun::End::Exited));
         QCOMPARE(run.code, 0);
         QVERIFY(run.output == input);
@@ -52,7 +63,7 @@ private slots:
     {
         const int open = ::open("/dev/null", O_RDONLY); // without O_CLOEXEC, as a careless library would
         QVERIFY(open > 2);
-        const QString path = script(u"limits.sh"_s, "ulimit -t; ulimit -v; ulimit -c; ulimit -f; [ -e /proc/$$/fd/" + QByteArray::number(open) + " ] && echo open; exit 3\n");
+        const QString path = script(u"limits.sh"_s, "ulimit -t; ulimit -v; ulimit -c; [ -e /proc/$$/fd/" + QByteArray::number(open) + " ] && echo open; exit 3\n");
         HelperLimits given = limits(10'000);
         given.cpuSeconds = 2;
         given.addressSpace = size_t(512) << 20;
@@ -61,9 +72,9 @@ private slots:
         QCOMPARE(int(run.end), int(HelperRun::End::Exited));
         QCOMPARE(run.code, 3);
 #if defined(__SANITIZE_ADDRESS__)
-        QCOMPARE(QByteArray::fromStdString(run.output), QByteArray("2\nunlimited\n0\n0\n"));
+        QCOMPARE(QByteArray::fromStdString(run.output), QByteArray("2\nunlimited\n0\n"));
 #else
-        QCOMPARE(QByteArray::fromStdString(run.output), QByteArray("2\n524288\n0\n0\n"));
+        QCOMPARE(QByteArray::fromStdString(run.output), QByteArray("2\n524288\n0\n"));
 #endif
     }
 

@@ -442,7 +442,7 @@ private slots:
             << u"слишком велик (4096 × 4097 точек, не более 4096 по стороне)"_s;
         QTest::newRow("EMF of a million records")
             << u"records.emf"_s << int(Shape::Bytes) << metafiles::makeEmfOfRecords(100, 100, 1'000'000)
-            << u"состоит из слишком многих записей (больше 50000)"_s;
+            << u"состоит из слишком многих записей (больше 20000)"_s;
         QByteArray farWmf = metafiles::makeWmf(64, 40, Qt::red, Qt::blue);
         qToLittleEndian<quint16>(10, farWmf.data() + 14); // ten units an inch: 96 points a side for each 10 units
         QTest::newRow("placeable WMF of 10 units an inch") << u"far.wmf"_s << int(Shape::Bytes) << farWmf
