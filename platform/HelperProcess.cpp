@@ -62,9 +62,10 @@ bool readSome(int fd, std::string& output, size_t limit)
     const size_t room = std::min(limit + 1, filled + piece);
     output.resize(room);
     const ssize_t got = ::read(fd, output.data() + filled, room - filled);
+    const int error = errno;
     output.resize(filled + static_cast<size_t>(std::max<ssize_t>(got, 0)));
     if (got < 0)
-        return errno == EAGAIN || errno == EINTR;
+        return error == EAGAIN || error == EINTR;
     return got > 0;
 }
 
