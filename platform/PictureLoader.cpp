@@ -436,7 +436,7 @@ QImage readPicture(const QString& path, Result& outcome)
 {
     // Taken from the text itself: QFileInfo gives no suffix for a name longer than the system takes.
     const qsizetype dot = path.lastIndexOf(u'.');
-    const QString suffix = dot > path.lastIndexOf(u'/') ? path.mid(dot + 1).toLower() : QString();
+    const QString suffix = dot >= 0 && path.indexOf(u'/', dot) < 0 ? path.mid(dot + 1).toLower() : QString();
     enum class Kind { Jpeg, Bmp, Ico, Metafile, Unknown };
     Kind kind = Kind::Unknown;
     if (suffix == u"jpg" || suffix == u"jpeg")
@@ -454,8 +454,9 @@ QImage readPicture(const QString& path, Result& outcome)
     }
 
     // No file system opens a longer name; the reader is not asked to, nor the message made of it.
-    const QByteArray name = QFile::encodeName(path);
-    if (name.size() >= PATH_MAX) {
+    // A character takes at least a byte of the name.
+    const QByteArray name = path.size() < PATH_MAX ? QFile::encodeName(path) : QByteArray();
+    if (path.size() >= PATH_MAX || name.size() >= PATH_MAX) {
         outcome = failedWith(u"Не удалось прочитать файл «%1»: слишком длинное имя файла"_s.arg(shownFileName(path)));
         return {};
     }
