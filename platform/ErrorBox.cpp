@@ -10,6 +10,24 @@ std::function<void()> beepHandler;
 
 QString errorBoxText(const QString& text)
 {
+    // The box lays its text out whole, and megabytes of it freeze the program for seconds or for
+    // good: whatever a message carries (a name read from a damaged file, say), the box shows its
+    // start. The cut text ends in an ellipsis and takes no full stop after it.
+    qsizetype cut = text.size();
+    if (cut > MaxErrorBoxLength)
+        cut = MaxErrorBoxLength;
+    qsizetype breaks = 0;
+    for (qsizetype i = 0; i < cut; ++i) {
+        if (text.at(i) == u'\n' && ++breaks == MaxErrorBoxLines) {
+            cut = i;
+            break;
+        }
+    }
+    if (cut < text.size()) {
+        if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+            --cut;
+        return text.left(cut) + u'\u2026';
+    }
     if (text.endsWith(u'.'))
         return text;
     return text + u'.';

@@ -7,8 +7,12 @@
 
 class QWidget;
 
+// The most of a message the error box shows: characters, and lines.
+inline constexpr qsizetype MaxErrorBoxLength = 2000;
+inline constexpr qsizetype MaxErrorBoxLines = 40;
+
 // The standard error box of every handler: error icon, OK, the application's title, the text
-// with a full stop added when it lacks one.
+// with a full stop added when it lacks one; a longer text than the box shows is cut and ends in "…".
 void showErrorBox(const QString& text);
 
 // The box for a failure of the core or of a desktop layer: its message.

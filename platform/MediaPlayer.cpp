@@ -227,7 +227,7 @@ void MediaPlayer::openInBackground(QObject* context, std::function<void(const Re
 
 Result MediaPlayer::open()
 {
-    const QString shown = shownText(FileName);
+    const QString shown = shownFileName(FileName);
     if (FileName.isEmpty())
         return failedWith(u"Не задан файл музыки"_s);
     const QFileInfo info(FileName);

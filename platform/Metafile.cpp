@@ -1,112 +1,59 @@
 #include "platform/Metafile.h"
 
 #include "platform/WmfSvg.h"
+#include "store/MapAhead.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QtEndian>
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 
 #include <emf2svg.h>
 #include <libwmf/api.h>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
-using Stop = MetafilePicture::Stop;
-
 constexpr int ScreenPointsPerInch = 96;
-constexpr int HundredthMmPerInch = 2540;
 
-MetafilePicture damaged(const QString& detail)
+MetafileDrawing failed(MetafileFault fault, qint64 width = 0, qint64 height = 0)
 {
-    MetafilePicture result;
-    result.stop = Stop::Damaged;
-    result.detail = detail;
-    return result;
-}
-
-QString truncatedDetail()
-{
-    return u"файл обрывается раньше конца рисунка"_s;
-}
-
-QString unreadableRecordsDetail()
-{
-    return u"не удалось разобрать записи метафайла"_s;
-}
-
-// Checked before the metafile is converted: a forged header must not make us draw gigabytes.
-std::optional<MetafilePicture> refusedSize(QSize size, int maxSide)
-{
-    if (size.width() <= 0 || size.height() <= 0)
-        return damaged(u"в заголовке нет размеров рисунка"_s);
-    if (size.width() > maxSide || size.height() > maxSide) {
-        MetafilePicture result;
-        result.stop = Stop::TooLarge;
-        result.size = size;
-        return result;
+    MetafileDrawing drawing;
+    drawing.fault = fault;
+    if (fault == MetafileFault::TooLarge) {
+        drawing.width = width;
+        drawing.height = height;
     }
-    return std::nullopt;
+    return drawing;
 }
 
-MetafilePicture render(const QByteArray& svg, QSize size)
+MetafileDrawing render(const QByteArray& svg, QSize size)
 {
-    MetafilePicture result;
-    result.size = size;
     QSvgRenderer renderer(svg);
     if (!renderer.isValid())
-        return damaged(unreadableRecordsDetail());
+        return failed(MetafileFault::Unreadable);
 
-    result.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    if (result.image.isNull()) {
-        result.stop = Stop::NoMemory;
-        return result;
-    }
-    // Where the metafile draws nothing, the window's colour shows through.
-    result.image.fill(Qt::transparent);
-    QPainter painter(&result.image);
+    MetafileDrawing drawing;
+    drawing.width = size.width();
+    drawing.height = size.height();
+    drawing.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (drawing.image.isNull())
+        return failed(MetafileFault::NoMemory);
+    // Where the metafile draws nothing, the window's colour shows through. Every line is written
+    // at once.
+    mapAheadForWriting(drawing.image.bits(), static_cast<size_t>(drawing.image.sizeInBytes()));
+    drawing.image.fill(Qt::transparent);
+    QPainter painter(&drawing.image);
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    return result;
+    return drawing;
 }
 
-// Windows rounds a metafile's size as MulDiv does: to nearest, halves away from zero.
-int mulDiv(qint64 value, qint64 numerator, qint64 denominator)
+MetafileDrawing drawEmf(std::string_view bytes, const MetafileOutline& outline)
 {
-    return static_cast<int>(std::llround(static_cast<double>(value) * numerator / denominator));
-}
-
-// The EMF header: its frame, in hundredths of a millimetre, is the picture's own size.
-constexpr qsizetype EmfHeaderSize = 88;
-constexpr quint32 EmfHeaderType = 1;
-constexpr quint32 EmfSignature = 0x464D4520; // " EMF"
-
-MetafilePicture drawEmf(const QByteArray& bytes, int maxSide)
-{
-    const auto u32 = [&](qsizetype offset) { return qFromLittleEndian<quint32>(bytes.constData() + offset); };
-    const auto i32 = [&](qsizetype offset) { return qFromLittleEndian<qint32>(bytes.constData() + offset); };
-    if (bytes.size() < EmfHeaderSize)
-        return damaged(bytes.isEmpty() ? u"файл пуст"_s : truncatedDetail());
-    if (u32(0) != EmfHeaderType || u32(40) != EmfSignature)
-        return damaged(u"нет заголовка EMF"_s);
-    if (u32(48) > static_cast<quint32>(bytes.size()))
-        return damaged(truncatedDetail());
-
-    const qint64 frameWidth = qint64(i32(32)) - i32(24);
-    const qint64 frameHeight = qint64(i32(36)) - i32(28);
-    const QSize size(mulDiv(frameWidth, ScreenPointsPerInch, HundredthMmPerInch),
-                     mulDiv(frameHeight, ScreenPointsPerInch, HundredthMmPerInch));
-    if (auto refused = refusedSize(size, maxSide))
-        return *refused;
-
+    const QSize size(static_cast<int>(outline.width), static_cast<int>(outline.height));
     generatorOptions options{};
     options.nameSpace = const_cast<char*>("");
     options.verbose = false;
@@ -116,13 +63,14 @@ MetafilePicture drawEmf(const QByteArray& bytes, int maxSide)
     options.imgWidth = size.width();
     options.imgHeight = size.height();
 
-    QByteArray input = bytes;
+    // The converter takes its input as writable.
+    std::string input(bytes);
     char* svg = nullptr;
     size_t svgLength = 0;
-    const int converted = emf2svg(input.data(), static_cast<size_t>(input.size()), &svg, &svgLength, &options);
+    const int converted = emf2svg(input.data(), input.size(), &svg, &svgLength, &options);
     const std::unique_ptr<char, decltype(&std::free)> owned(svg, &std::free);
     if (converted != 1 || !svg)
-        return damaged(unreadableRecordsDetail());
+        return failed(MetafileFault::Unreadable);
     return render(QByteArray(svg, static_cast<qsizetype>(svgLength)), size);
 }
 
@@ -139,33 +87,27 @@ struct WmfApi
     }
 };
 
-MetafilePicture wmfFailure(wmf_error_t error)
+MetafileDrawing wmfFailure(wmf_error_t error)
 {
-    if (error == wmf_E_InsMem) {
-        MetafilePicture result;
-        result.stop = Stop::NoMemory;
-        return result;
-    }
-    return damaged(error == wmf_E_EOF ? truncatedDetail() : unreadableRecordsDetail());
+    if (error == wmf_E_InsMem)
+        return failed(MetafileFault::NoMemory);
+    return failed(error == wmf_E_EOF ? MetafileFault::Truncated : MetafileFault::Unreadable);
 }
 
-MetafilePicture drawWmf(const QByteArray& bytes, int maxSide)
+MetafileDrawing drawWmf(std::string_view bytes)
 {
-    if (bytes.isEmpty())
-        return damaged(u"файл пуст"_s);
-
     WmfApi wmf;
     wmfAPI_Options options{};
     options.function = wmfSvgDevice;
-    // The library's own reports go to the terminal in English; the caller reports in Russian.
+    // The library's own reports go to the terminal in English; the program reports in Russian.
     const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
     if (wmf_error_t error = wmf_api_create(&wmf.api, flags, &options); error != wmf_E_None) {
         // wmf_api_create cleans up after itself when it fails.
         wmf.api = nullptr;
         return wmfFailure(error);
     }
-    QByteArray input = bytes;
-    if (wmf_error_t error = wmf_mem_open(wmf.api, reinterpret_cast<unsigned char*>(input.data()), input.size());
+    std::string input(bytes);
+    if (wmf_error_t error = wmf_mem_open(wmf.api, reinterpret_cast<unsigned char*>(input.data()), static_cast<long>(input.size()));
         error != wmf_E_None)
         return wmfFailure(error);
     wmf.opened = true;
@@ -178,10 +120,11 @@ MetafilePicture drawWmf(const QByteArray& bytes, int maxSide)
     if (wmf_error_t error = wmf_display_size(wmf.api, &width, &height, ScreenPointsPerInch, ScreenPointsPerInch);
         error != wmf_E_None)
         return wmfFailure(error);
-    const auto side = [](unsigned int value) { return static_cast<int>(std::min<unsigned int>(value, INT_MAX)); };
-    const QSize size(side(width), side(height));
-    if (auto refused = refusedSize(size, maxSide))
-        return *refused;
+    if (width == 0 || height == 0)
+        return failed(MetafileFault::NoSize);
+    if (metafileTooLarge(width, height))
+        return failed(MetafileFault::TooLarge, width, height);
+    const QSize size(static_cast<int>(width), static_cast<int>(height));
 
     QByteArray svg;
     startWmfSvg(wmf.api, &svg, bounds, size);
@@ -190,9 +133,12 @@ MetafilePicture drawWmf(const QByteArray& bytes, int maxSide)
     return render(svg, size);
 }
 
-}
+}  // namespace
 
-MetafilePicture drawMetafile(const QByteArray& bytes, MetafileKind kind, int maxSide)
+MetafileDrawing drawMetafile(std::string_view bytes, MetafileKind kind)
 {
-    return kind == MetafileKind::Enhanced ? drawEmf(bytes, maxSide) : drawWmf(bytes, maxSide);
+    const MetafileOutline outline = outlineMetafile(bytes, kind);
+    if (outline.fault != MetafileFault::None)
+        return failed(outline.fault, outline.width, outline.height);
+    return kind == MetafileKind::Enhanced ? drawEmf(bytes, outline) : drawWmf(bytes);
 }

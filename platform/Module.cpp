@@ -1,19 +1,56 @@
 #include "platform/Module.h"
 
+#include "platform/NameText.h"
+#include "store/FileRead.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every library and program of this system begins so.
+constexpr std::string_view ElfMagic = "\x7F" "ELF";
+
+// Why the file at path cannot be taken, or an empty text when it can.
+QString moduleFileFault(const QString& path)
+{
+    std::string start;
+    const FileRead read = readFileStart(QFile::encodeName(path).toStdString(), ElfMagic.size(), start);
+    if (!read.read())
+        return withShownFileName(read.result.message, path);
+    if (start != ElfMagic)
+        return u"Файл «%1» не является частью этой программы: это не библиотека и не программа"_s.arg(shownFileName(path));
+    return {};
+}
+
+}  // namespace
 
 QString moduleFolder()
 {
     // bin/../lib/kalvena, as bin/../share holds the shared files.
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../lib/kalvena"_s);
+}
+
+QString moduleProgram(const QString& file, QString& why)
+{
+    const QString path = moduleFolder() + u'/' + file;
+    if (QString fault = moduleFileFault(path); !fault.isEmpty()) {
+        why = std::move(fault);
+        return {};
+    }
+    if (::access(QFile::encodeName(path).constData(), X_OK) != 0) {
+        why = u"Файл «%1» не запускается: у него нет права на выполнение"_s.arg(shownFileName(path));
+        return {};
+    }
+    return path;
 }
 
 void* moduleFunction(const QString& file, const char* function, QString& why)
@@ -25,18 +62,20 @@ void* moduleFunction(const QString& file, const char* function, QString& why)
     void*& handle = loaded[file];
     if (!handle) {
         const QString path = moduleFolder() + u'/' + file;
-        if (!QFileInfo::exists(path)) {
-            why = u"нет файла «%1»"_s.arg(QDir::toNativeSeparators(path));
+        if (QString fault = moduleFileFault(path); !fault.isEmpty()) {
+            why = std::move(fault);
             return nullptr;
         }
         handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
-            why = QString::fromLocal8Bit(dlerror());
+            // The loader's reason is English and technical: it is for whoever reads standard error.
+            qWarning("%s", dlerror());
+            why = u"Не удалось загрузить библиотеку «%1»: она повреждена или собрана не для этой программы"_s.arg(shownFileName(path));
             return nullptr;
         }
     }
     void* address = dlsym(handle, function);
     if (!address)
-        why = u"в «%1» нет функции %2"_s.arg(file, QString::fromLatin1(function));
+        why = u"В библиотеке «%1» нет функции %2"_s.arg(shownFileName(file), QString::fromLatin1(function));
     return address;
 }

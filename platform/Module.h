@@ -2,13 +2,22 @@
 
 #include <QString>
 
-// A part of the program kept in a library of its own, so that the libraries it needs are loaded
-// the first time it is used rather than at every start. The modules lie in lib/kalvena beside the
-// program's bin folder, where it is installed and in the build folder alike; they are loaded by
-// that full path only, never looked for elsewhere.
+// A part of the program kept in a file of its own: a library loaded the first time it is used
+// rather than at every start, or a helper program run apart from the program. They lie in
+// lib/kalvena beside the program's bin folder, where it is installed and in the build folder alike;
+// they are taken by that full path only, never looked for elsewhere.
+//
+// Before a file there is loaded or run it is checked without waiting on it: it must be a regular
+// file (a FIFO would hang the loader for good) that begins as a library or program of this system
+// does. Every reason given is Russian and names the file as messages show it; the loader's own
+// English words go to standard error only.
 
 // The folder the program's modules lie in.
 QString moduleFolder();
+
+// The full path of the helper program named file in moduleFolder(); empty, with why set, when it is
+// not there or cannot be run.
+QString moduleProgram(const QString& file, QString& why);
 
 // The address of a function of the module named file in moduleFolder(), which is loaded the first
 // time and kept; nullptr, with why set, when the module or the function cannot be had.

@@ -4,7 +4,9 @@
 #include "store/RecordName.h"
 #include "store/Result.h"
 
+#include <QDir>
 #include <QString>
+#include <string>
 #include <string_view>
 
 // The text a window shows for a stored name: its first ShownNameLength characters. Laying out a
@@ -20,14 +22,32 @@ inline QString fromCp1251(std::string_view stored)
     return QString::fromStdString(cp1251ToUtf8(stored));
 }
 
-// A file name or a typed text as a message shows it, cut like every quoted text (store/Result.h): a
-// name of megabytes must not freeze the window that lays it out.
-inline QString shownText(const QString& path)
+// Texts from outside (file names, a typed name) are shown in messages up to this many characters
+// and then "…": a name of megabytes, which a damaged settings file can hold, takes the error box
+// seconds to lay out or never shows. Paths of an ordinary folder tree fit whole. The store cuts the
+// names it quotes at the same length (store/Result.h).
+inline constexpr qsizetype ShownFileNameLength = static_cast<qsizetype>(QuotedTextLength);
+
+// A text as messages show it: at most ShownFileNameLength characters and an ellipsis when cut. A
+// character of two UTF-16 units is never split.
+inline QString shownText(const QString& text)
 {
-    if (path.size() <= static_cast<qsizetype>(QuotedTextLength))
-        return path;
-    qsizetype cut = static_cast<qsizetype>(QuotedTextLength);
-    if (path.at(cut).isLowSurrogate())
+    if (text.size() <= ShownFileNameLength)
+        return text;
+    qsizetype cut = ShownFileNameLength;
+    if (text.at(cut - 1).isHighSurrogate())
         --cut;
-    return path.left(cut) + QChar(0x2026);
+    return text.left(cut) + u'\u2026';
+}
+
+// A file name as messages show it: shownText with native separators.
+inline QString shownFileName(const QString& path)
+{
+    return QDir::toNativeSeparators(shownText(path));
+}
+
+// A message of the store that names the file at path, with the name shown as above.
+inline QString withShownFileName(const std::string& message, const QString& path)
+{
+    return QString::fromStdString(message).replace(path, shownFileName(path));
 }

@@ -1,52 +1,53 @@
 #include "platform/PictureLoader.h"
 
 #include "platform/ErrorBox.h"
-#include "platform/Metafile.h"
+#include "platform/MetafileLoad.h"
+#include "platform/NameText.h"
+#include "store/FileRead.h"
 #include "store/MapAhead.h"
 
-#include <QDir>
+#include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
 using namespace Qt::StringLiterals;
 
+static_assert(MaxPictureFileSize <= MaxMetafileBytes, "the metafile helper takes every metafile the loader reads");
+
 namespace {
 
-QString shownName(const QString& path)
+QString tooLargeText(const QString& path, qint64 width, qint64 height, qint64 maxSide, qint64 maxPixels)
 {
-    return QDir::toNativeSeparators(path);
-}
-
-
-QString openFailedText(const QString& path)
-{
-    return u"Не удалось открыть файл «%1»"_s.arg(shownName(path));
-}
-
-QString tooLargeText(const QString& path, qint64 width, qint64 height)
-{
-    const QString limit = width > MaxPictureSide || height > MaxPictureSide
-                              ? u"не более %1 по стороне"_s.arg(MaxPictureSide)
-                              : u"не более %1 миллионов точек"_s.arg(MaxPicturePixels / (1024 * 1024));
-    return u"Рисунок «%1» слишком велик (%2 × %3 точек, %4)"_s.arg(shownName(path)).arg(width).arg(height).arg(limit);
+    const QString limit = width > maxSide || height > maxSide
+                              ? u"не более %1 по стороне"_s.arg(maxSide)
+                              : u"не более %1 миллионов точек"_s.arg(maxPixels / (1024 * 1024));
+    return u"Рисунок «%1» слишком велик (%2 × %3 точек, %4)"_s.arg(shownFileName(path)).arg(width).arg(height).arg(limit);
 }
 
 QString noMemoryText(const QString& path, qint64 width, qint64 height)
 {
-    return u"Не хватает памяти для рисунка «%1» (%2 × %3 точек)"_s.arg(shownName(path)).arg(width).arg(height);
+    if (width <= 0 || height <= 0)
+        return u"Не хватает памяти для рисунка «%1»"_s.arg(shownFileName(path));
+    return u"Не хватает памяти для рисунка «%1» (%2 × %3 точек)"_s.arg(shownFileName(path)).arg(width).arg(height);
 }
 
-QString damagedJpegText(const QString& path, const QString& reason)
+QString damagedText(const QString& path, const QString& kind, const QString& reason)
 {
-    return u"Файл «%1» повреждён или не является рисунком JPEG: %2"_s.arg(shownName(path), reason);
+    return u"Файл «%1» повреждён или не является %2: %3"_s.arg(shownFileName(path), kind, reason);
+}
+
+QString truncatedReason()
+{
+    return u"файл обрывается раньше конца рисунка"_s;
 }
 
 bool tooLarge(qint64 width, qint64 height)
@@ -59,15 +60,6 @@ struct JpegErrorManager
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-};
-
-struct JpegSource
-{
-    jpeg_source_mgr pub;
-    QFile* file;
-    bool atStart;
-    bool reachedEnd;
-    JOCTET buffer[64 * 1024];
 };
 
 enum class JpegStop
@@ -84,13 +76,19 @@ struct JpegJob
     jpeg_decompress_struct cinfo{};
     JpegErrorManager err{};
     jpeg_progress_mgr progress{};
-    JpegSource source{};
+    const std::string* bytes = nullptr;
     bool created = false;
+    bool reachedEnd = false;
     JpegStop stop = JpegStop::Failed;
     qint64 width = 0;
     qint64 height = 0;
     QImage image;
 };
+
+JpegJob* jobOf(j_common_ptr cinfo)
+{
+    return static_cast<JpegJob*>(cinfo->client_data);
+}
 
 void jpegErrorExit(j_common_ptr cinfo)
 {
@@ -108,7 +106,7 @@ QString jpegFailureReason(int code)
     case JERR_INPUT_EMPTY:
         return u"файл пуст"_s;
     case JERR_INPUT_EOF:
-        return u"файл обрывается раньше конца рисунка"_s;
+        return truncatedReason();
     case JERR_FILE_READ:
         return u"ошибка чтения файла"_s;
     case JERR_ARITH_NOTIMPL:
@@ -142,6 +140,28 @@ void jpegSilentMessage(j_common_ptr)
 {
 }
 
+// Warnings are not printed, but two of them say the picture's data ended early. libjpeg then makes
+// up the rest as a flat grey: a damaged file, not a picture. The data running out inside a scan is
+// reported at once, before the rest of a picture of millions of points is decoded for nothing.
+void jpegMessage(j_common_ptr cinfo, int level)
+{
+    if (level != -1)
+        return;
+    JpegJob* job = jobOf(cinfo);
+    switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF:
+        // The memory source adds an end marker and carries on; whether the picture was whole by
+        // then is decided once its lines are read.
+        job->reachedEnd = true;
+        break;
+    case JWRN_HIT_MARKER:
+        job->stop = JpegStop::Truncated;
+        std::longjmp(job->err.jump, 1);
+    default:
+        break;
+    }
+}
+
 // Called between rows of every pass, so also between the scans of a progressive picture: a file of
 // thousands of scans would otherwise keep the start-up busy for minutes.
 void jpegProgress(j_common_ptr cinfo)
@@ -149,51 +169,23 @@ void jpegProgress(j_common_ptr cinfo)
     auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (decompress->input_scan_number <= MaxJpegScans)
         return;
-    auto* job = static_cast<JpegJob*>(cinfo->client_data);
+    JpegJob* job = jobOf(cinfo);
     job->stop = JpegStop::TooManyScans;
     std::longjmp(job->err.jump, 1);
 }
 
-void jpegInitSource(j_decompress_ptr)
+// The largest scale of eighths at which the picture fits the limits, or 0 when even an eighth is too
+// large. libjpeg decodes a reduced picture from the reduced transform of each block.
+unsigned int fittingEighths(j_decompress_ptr cinfo)
 {
-}
-
-void jpegTermSource(j_decompress_ptr)
-{
-}
-
-boolean jpegFillInputBuffer(j_decompress_ptr cinfo)
-{
-    auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
-    qint64 count = src->file->read(reinterpret_cast<char*>(src->buffer), sizeof src->buffer);
-    if (count <= 0) {
-        if (src->atStart)
-            ERREXIT(cinfo, JERR_INPUT_EMPTY);
-        // As libjpeg's own sources do: a made-up end marker lets the decoder wind down cleanly.
-        // Whether the picture was complete by then is decided by the caller.
-        WARNMS(cinfo, JWRN_JPEG_EOF);
-        src->buffer[0] = 0xFF;
-        src->buffer[1] = JPEG_EOI;
-        count = 2;
-        src->reachedEnd = true;
+    for (unsigned int eighths = 8; eighths >= 1; --eighths) {
+        cinfo->scale_num = eighths;
+        cinfo->scale_denom = 8;
+        jpeg_calc_output_dimensions(cinfo);
+        if (!tooLarge(cinfo->output_width, cinfo->output_height))
+            return eighths;
     }
-    src->pub.next_input_byte = src->buffer;
-    src->pub.bytes_in_buffer = static_cast<size_t>(count);
-    src->atStart = false;
-    return TRUE;
-}
-
-void jpegSkipInputData(j_decompress_ptr cinfo, long count)
-{
-    if (count <= 0)
-        return;
-    auto* src = &cinfo->src[0];
-    while (count > static_cast<long>(src->bytes_in_buffer)) {
-        count -= static_cast<long>(src->bytes_in_buffer);
-        src->fill_input_buffer(cinfo);
-    }
-    src->next_input_byte += count;
-    src->bytes_in_buffer -= static_cast<size_t>(count);
+    return 0;
 }
 
 // Adobe writes CMYK inverted (0 = full ink); other writers store plain ink values.
@@ -221,6 +213,7 @@ bool runJpegDecoder(JpegJob* job)
     cinfo->err = jpeg_std_error(&job->err.pub);
     job->err.pub.error_exit = jpegErrorExit;
     job->err.pub.output_message = jpegSilentMessage;
+    job->err.pub.emit_message = jpegMessage;
     if (setjmp(job->err.jump))
         return false;
 
@@ -230,20 +223,13 @@ bool runJpegDecoder(JpegJob* job)
     cinfo->mem->max_memory_to_use = MaxJpegMemory;
     job->progress.progress_monitor = jpegProgress;
     cinfo->progress = &job->progress;
-    job->source.pub.init_source = jpegInitSource;
-    job->source.pub.fill_input_buffer = jpegFillInputBuffer;
-    job->source.pub.skip_input_data = jpegSkipInputData;
-    job->source.pub.resync_to_restart = jpeg_resync_to_restart;
-    job->source.pub.term_source = jpegTermSource;
-    job->source.pub.bytes_in_buffer = 0;
-    job->source.pub.next_input_byte = nullptr;
-    job->source.atStart = true;
-    cinfo->src = &job->source.pub;
+    jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(job->bytes->data()),
+                 static_cast<unsigned long>(job->bytes->size()));
 
     jpeg_read_header(cinfo, TRUE);
     job->width = cinfo->image_width;
     job->height = cinfo->image_height;
-    if (tooLarge(job->width, job->height)) {
+    if (fittingEighths(cinfo) == 0) {
         job->stop = JpegStop::TooLarge;
         return false;
     }
@@ -270,19 +256,19 @@ bool runJpegDecoder(JpegJob* job)
             cmykRowToRgb32(row, static_cast<int>(cinfo->output_width), cinfo->saw_Adobe_marker);
     }
     // Running out of data before the last line leaves the rest of the picture a flat grey.
-    if (job->source.reachedEnd) {
+    if (job->reachedEnd) {
         job->stop = JpegStop::Truncated;
         return false;
     }
-    // A missing end marker after complete picture data is harmless: the fill routine supplies one.
+    // A missing end marker after complete picture data is harmless: the memory source supplies one.
     jpeg_finish_decompress(cinfo);
     return true;
 }
 
-QImage loadJpeg(const QString& path, QFile* file, Result& outcome)
+QImage loadJpeg(const QString& path, const std::string& bytes, Result& outcome)
 {
     auto job = std::make_unique<JpegJob>();
-    job->source.file = file;
+    job->bytes = &bytes;
     const bool ok = runJpegDecoder(job.get());
     if (job->width == 0 && job->height == 0) {
         job->width = job->cinfo.image_width;
@@ -295,58 +281,67 @@ QImage loadJpeg(const QString& path, QFile* file, Result& outcome)
 
     const int code = job->err.pub.msg_code;
     if (job->stop == JpegStop::Failed) {
-        qWarning("%s: %s", qPrintable(shownName(path)), job->err.message);
+        qWarning("%s: %s", qPrintable(shownFileName(path)), job->err.message);
         if (isMemoryFailure(code))
             job->stop = JpegStop::NoMemory;
         else if (isSizeFailure(code))
             job->stop = JpegStop::TooLarge;
+        // The end marker made up where the data ran out stops the header or a scan short.
+        else if (job->reachedEnd)
+            job->stop = JpegStop::Truncated;
     }
+    const QString kind = u"рисунком JPEG"_s;
     switch (job->stop) {
     case JpegStop::TooLarge:
-        outcome = failedWith(tooLargeText(path, job->width, job->height));
+        // Refused only when even an eighth of it is over the limits.
+        outcome = failedWith(tooLargeText(path, job->width, job->height, 8 * qint64(MaxPictureSide), 64 * MaxPicturePixels));
         break;
     case JpegStop::NoMemory:
         outcome = failedWith(noMemoryText(path, job->width, job->height));
         break;
     case JpegStop::Truncated:
-        outcome = failedWith(damagedJpegText(path, jpegFailureReason(JERR_INPUT_EOF)));
+        outcome = failedWith(damagedText(path, kind, truncatedReason()));
         break;
     case JpegStop::TooManyScans:
         outcome = failedWith(u"Рисунок «%1» состоит из слишком многих проходов (больше %2): такой файл JPEG не показывается"_s
-                            .arg(shownName(path))
+                            .arg(shownFileName(path))
                             .arg(MaxJpegScans));
         break;
     case JpegStop::Failed:
-        outcome = failedWith(damagedJpegText(path, jpegFailureReason(code)));
+        outcome = failedWith(damagedText(path, kind, jpegFailureReason(code)));
         break;
     }
     return {};
 }
 
-QImage loadWithQt(const QString& path, QFile* file, const char* format, const QString& kind, Result& outcome)
+QImage loadWithQt(const QString& path, const std::string& bytes, const char* format, const QString& kind, Result& outcome)
 {
-    QImageReader reader(file, format);
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
-    // Enough for the largest picture we accept, whatever Qt's own default.
-    reader.setAllocationLimit(static_cast<int>(MaxPicturePixels * 4 / (1024 * 1024)));
+    // Enough for the largest picture we keep, whatever Qt's own default. The limit is Qt's for every
+    // reader, so it also holds for the pictures inside an icon file, whose own sizes the icon's
+    // directory does not give.
+    QImageReader::setAllocationLimit(static_cast<int>(MaxPicturePixels * 4 / (1024 * 1024)));
 
     const auto damaged = [&] {
-        QString text = u"Файл «%1» повреждён или не является %2"_s.arg(shownName(path), kind);
         // Qt's own reason is English; the user reads ours.
         switch (reader.error()) {
         case QImageReader::DeviceError:
-            text += u": ошибка чтения файла"_s;
+            outcome = failedWith(damagedText(path, kind, u"ошибка чтения файла"_s));
             break;
         case QImageReader::UnsupportedFormatError:
-            text += u": формат рисунка не распознан"_s;
+            outcome = failedWith(damagedText(path, kind, u"формат рисунка не распознан"_s));
             break;
         case QImageReader::InvalidDataError:
-            text += u": данные рисунка испорчены"_s;
+            outcome = failedWith(damagedText(path, kind, u"данные рисунка испорчены"_s));
             break;
         default:
+            outcome = failedWith(u"Файл «%1» повреждён или не является %2"_s.arg(shownFileName(path), kind));
             break;
         }
-        outcome = failedWith(text);
         return QImage();
     };
     if (!reader.canRead())
@@ -360,7 +355,7 @@ QImage loadWithQt(const QString& path, QFile* file, const char* format, const QS
             break;
         const QSize size = reader.size();
         if (size.isValid() && tooLarge(size.width(), size.height())) {
-            outcome = failedWith(tooLargeText(path, size.width(), size.height()));
+            outcome = failedWith(tooLargeText(path, size.width(), size.height(), MaxPictureSide, MaxPicturePixels));
             return {};
         }
         QImage image = reader.read();
@@ -370,7 +365,7 @@ QImage loadWithQt(const QString& path, QFile* file, const char* format, const QS
             break;
         }
         if (tooLarge(image.width(), image.height())) {
-            outcome = failedWith(tooLargeText(path, image.width(), image.height()));
+            outcome = failedWith(tooLargeText(path, image.width(), image.height(), MaxPictureSide, MaxPicturePixels));
             return {};
         }
         if (best.isNull() || qint64(image.width()) * image.height() > qint64(best.width()) * best.height())
@@ -379,41 +374,69 @@ QImage loadWithQt(const QString& path, QFile* file, const char* format, const QS
     return best;
 }
 
-QImage loadMetafile(const QString& path, QFile* file, MetafileKind kind, Result& outcome)
+QString metafileFaultReason(MetafileFault fault, MetafileKind kind)
+{
+    switch (fault) {
+    case MetafileFault::Empty:
+        return u"файл пуст"_s;
+    case MetafileFault::Truncated:
+        return truncatedReason();
+    case MetafileFault::NoHeader:
+        return kind == MetafileKind::Enhanced ? u"нет заголовка EMF"_s : u"нет заголовка WMF"_s;
+    case MetafileFault::NoSize:
+        return u"в заголовке нет размеров рисунка"_s;
+    case MetafileFault::BadRecord:
+        return u"в нём есть запись невозможной длины"_s;
+    default:
+        return u"не удалось разобрать записи метафайла"_s;
+    }
+}
+
+QImage loadMetafile(const QString& path, const std::string& bytes, MetafileKind kind, Result& outcome)
 {
     const QString kindText = kind == MetafileKind::Enhanced ? u"метафайлом EMF"_s : u"метафайлом WMF"_s;
-    const QByteArray bytes = file->readAll();
-    if (file->error() != QFileDevice::NoError) {
-        outcome = failedWith(openFailedText(path));
-        return {};
-    }
-    MetafilePicture picture = drawMetafileInModule(bytes, kind, MaxPictureSide);
+    MetafilePicture picture = drawMetafileApart(bytes, kind);
     switch (picture.stop) {
     case MetafilePicture::Stop::None:
         return std::move(picture.image);
-    case MetafilePicture::Stop::TooLarge:
-        outcome = failedWith(tooLargeText(path, picture.size.width(), picture.size.height()));
+    case MetafilePicture::Stop::TimedOut:
+        outcome = failedWith(damagedText(path, kindText, u"он рисуется дольше %1 с, и рисование прервано"_s
+                                                              .arg(std::chrono::duration<double>(MetafileDrawingTime).count())));
+        return {};
+    case MetafilePicture::Stop::Failed:
+        outcome = failedWith(damagedText(path, kindText, u"его рисование прервалось с ошибкой"_s));
+        return {};
+    case MetafilePicture::Stop::NoHelper:
+        outcome = failedWith(u"Файл «%1» не показан: не запускается часть программы, которая рисует метафайлы (%2)"_s
+                                 .arg(shownFileName(path), picture.why));
+        return {};
+    case MetafilePicture::Stop::Fault:
         break;
-    case MetafilePicture::Stop::NoMemory:
-        outcome = failedWith(noMemoryText(path, picture.size.width(), picture.size.height()));
+    }
+    switch (picture.fault) {
+    case MetafileFault::TooLarge:
+        outcome = failedWith(tooLargeText(path, picture.width, picture.height, MaxMetafileSide, MaxMetafilePixels));
         break;
-    case MetafilePicture::Stop::NoModule:
-        outcome = failedWith(u"Файл «%1» не показан: не загружается часть программы, которая рисует метафайлы (%2)"_s.arg(shownName(path), picture.detail));
+    case MetafileFault::NoMemory:
+        outcome = failedWith(noMemoryText(path, picture.width, picture.height));
         break;
-    case MetafilePicture::Stop::Damaged:
-        outcome = failedWith(u"Файл «%1» повреждён или не является %2: %3"_s.arg(shownName(path), kindText, picture.detail));
+    case MetafileFault::TooManyRecords:
+        outcome = failedWith(u"Метафайл «%1» состоит из слишком многих записей (больше %2): такой файл не показывается"_s
+                                 .arg(shownFileName(path))
+                                 .arg(MaxMetafileRecords));
+        break;
+    default:
+        outcome = failedWith(damagedText(path, kindText, metafileFaultReason(picture.fault, kind)));
         break;
     }
     return {};
 }
 
-}
-
-namespace {
-
 QImage readPicture(const QString& path, Result& outcome)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
+    // Taken from the text itself: QFileInfo gives no suffix for a name longer than the system takes.
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const QString suffix = dot >= 0 && path.indexOf(u'/', dot) < 0 ? path.mid(dot + 1).toLower() : QString();
     enum class Kind { Jpeg, Bmp, Ico, Metafile, Unknown };
     Kind kind = Kind::Unknown;
     if (suffix == u"jpg" || suffix == u"jpeg")
@@ -426,24 +449,31 @@ QImage readPicture(const QString& path, Result& outcome)
         kind = Kind::Metafile;
 
     if (kind == Kind::Unknown) {
-        outcome = failedWith(u"Неизвестное расширение файла рисунка «%1»"_s.arg(shownName(path)));
+        outcome = failedWith(u"Неизвестное расширение файла рисунка «%1»"_s.arg(shownFileName(path)));
         return {};
     }
 
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        outcome = failedWith(openFailedText(path));
+    // No file system opens a longer name; the reader is not asked to, nor the message made of it.
+    // A character takes at least a byte of the name.
+    const QByteArray name = path.size() < PATH_MAX ? QFile::encodeName(path) : QByteArray();
+    if (path.size() >= PATH_MAX || name.size() >= PATH_MAX) {
+        outcome = failedWith(u"Не удалось прочитать файл «%1»: слишком длинное имя файла"_s.arg(shownFileName(path)));
+        return {};
+    }
+    std::string bytes;
+    if (const FileRead read = readWholeFile(name.toStdString(), MaxPictureFileSize, bytes); !read.read()) {
+        outcome = failedWith(withShownFileName(read.result.message, path));
         return {};
     }
     switch (kind) {
     case Kind::Jpeg:
-        return loadJpeg(path, &file, outcome);
+        return loadJpeg(path, bytes, outcome);
     case Kind::Bmp:
-        return loadWithQt(path, &file, "bmp", u"рисунком BMP"_s, outcome);
+        return loadWithQt(path, bytes, "bmp", u"рисунком BMP"_s, outcome);
     case Kind::Ico:
-        return loadWithQt(path, &file, "ico", u"значком ICO"_s, outcome);
+        return loadWithQt(path, bytes, "ico", u"значком ICO"_s, outcome);
     case Kind::Metafile:
-        return loadMetafile(path, &file, suffix == u"emf" ? MetafileKind::Enhanced : MetafileKind::Plain, outcome);
+        return loadMetafile(path, bytes, suffix == u"emf" ? MetafileKind::Enhanced : MetafileKind::Plain, outcome);
     default:
         return {};
     }

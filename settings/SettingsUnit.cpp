@@ -65,7 +65,7 @@ std::optional<std::string> storableFileName(const QString& fileName)
 QString unstorableFileNameText(const QString& fileName)
 {
     return u"Имя файла «%1» нельзя сохранить в базе данных: в нём есть символы вне кодировки Windows-1251, перевод строки или знак конца файла (Ctrl-Z)"_s
-        .arg(shownText(fileName));
+        .arg(shownFileName(fileName));
 }
 
 // The substitute of the designed font runs wider: a control too narrow for its caption grows

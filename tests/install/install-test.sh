@@ -43,7 +43,7 @@ if [ -f "$source/assets/Музыка.mid" ]; then
 fi
 expect_file "$prefix/share/kalvena/help/kalvena.html"
 expect_file "$prefix/share/kalvena/artwork/database-button.svg"
-expect_file "$prefix/lib/kalvena/kalvena-metafile.so"
+[ -x "$prefix/lib/kalvena/kalvena-metafile" ] || fail "lib/kalvena/kalvena-metafile is not installed as a program"
 expect_file "$prefix/lib/kalvena/kalvena-calendar.so"
 [ -z "$(ls -A "$HOME")" ] || fail "installing wrote into the home folder: $(ls -A "$HOME")"
 # Nothing but folders lies at the top of share/kalvena: earlier versions kept a user's own files

@@ -136,4 +136,65 @@ inline QByteArray makeWmf(int width, int height, QColor left, QColor right, cons
     return placeable.bytes + header.bytes + records.bytes;
 }
 
+// An EMF whose header claims width x height pixels, drawing `rectangles` small red rectangles.
+inline QByteArray makeEmfOfRecords(int width, int height, int rectangles)
+{
+    Bytes records;
+    records.u32(39).u32(24).u32(1).u32(0).u32(colorRef(Qt::red)).u32(0); // EMR_CREATEBRUSHINDIRECT
+    records.u32(37).u32(12).u32(1);                                      // EMR_SELECTOBJECT
+    Bytes rectangle;
+    rectangle.u32(43).u32(24).i32(1).i32(1).i32(20).i32(20);            // EMR_RECTANGLE
+    records.bytes += rectangle.bytes.repeated(rectangles);
+    records.u32(14).u32(20).u32(0).u32(16).u32(20);                      // EMR_EOF
+
+    Bytes header;
+    header.u32(1).u32(88);
+    header.i32(0).i32(0).i32(width - 1).i32(height - 1);
+    header.i32(0).i32(0).i32(static_cast<qint32>(qint64(width) * 2540 / 96)).i32(static_cast<qint32>(qint64(height) * 2540 / 96));
+    header.u32(0x464D4520).u32(0x10000);
+    header.u32(static_cast<quint32>(88 + records.bytes.size())).u32(static_cast<quint32>(rectangles + 4));
+    header.u16(2).u16(0).u32(0).u32(0).u32(0);
+    header.i32(960).i32(960).i32(254).i32(254);
+    return header.bytes + records.bytes;
+}
+
+// A placeable WMF of 4 x 4 pixels that draws a red bitmap of 4 x 4 (META_STRETCHDIB). The bitmap's
+// header says it is bitmapHeaderSize bytes long; a true one is 40. Given 5, libwmf reads the
+// bitmap for ever.
+inline QByteArray makeWmfWithBitmap(quint32 bitmapHeaderSize)
+{
+    constexpr qint16 side = 4;
+    constexpr qint16 extent = side * 15;
+    Bytes bitmap;
+    constexpr quint32 row = (side * 3 + 3) / 4 * 4;
+    bitmap.u32(bitmapHeaderSize).i32(side).i32(side).u16(1).u16(24).u32(0).u32(row * side).i32(0).i32(0).u32(0).u32(0);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            bitmap.bytes += QByteArray("\x00\x00\xFF", 3); // blue, green, red
+        bitmap.bytes += QByteArray(row - side * 3, '\0');
+    }
+    Bytes records;
+    const auto record = [&](quint16 function, std::initializer_list<qint16> params) {
+        records.u32(static_cast<quint32>(3 + params.size())).u16(function).words(params);
+    };
+    record(0x020B, {0, 0});           // META_SETWINDOWORG
+    record(0x020C, {extent, extent}); // META_SETWINDOWEXT
+    const quint32 words = static_cast<quint32>(3 + 2 + 1 + 8 + bitmap.bytes.size() / 2);
+    records.u32(words).u16(0x0F43).u32(0x00CC0020).u16(0); // META_STRETCHDIB, SRCCOPY, RGB colours
+    records.words({side, side, 0, 0, extent, extent, 0, 0}); // source height, width, y, x; destination the same
+    records.bytes += bitmap.bytes;
+    record(0x0000, {}); // META_EOF
+
+    Bytes placeable;
+    placeable.u32(0x9AC6CDD7).u16(0).i16(0).i16(0).i16(extent).i16(extent).u16(1440).u32(0);
+    quint16 checksum = 0;
+    for (int i = 0; i < 10; ++i)
+        checksum ^= qFromLittleEndian<quint16>(placeable.bytes.constData() + 2 * i);
+    placeable.u16(checksum);
+    Bytes header;
+    header.u16(1).u16(9).u16(0x300).u32(static_cast<quint32>((18 + records.bytes.size()) / 2));
+    header.u16(0).u32(words).u16(0);
+    return placeable.bytes + header.bytes + records.bytes;
+}
+
 }

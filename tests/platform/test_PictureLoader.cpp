@@ -1,3 +1,4 @@
+#include "platform/NameText.h"
 #include "platform/PictureLoader.h"
 #include "tests/platform/Metafiles.h"
 
@@ -11,6 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <jpeglib.h>
 
@@ -217,6 +221,16 @@ QString describe(QRgb c)
 
 }
 
+// What a hostile picture's name is.
+enum class Shape
+{
+    Bytes,   // a file of the given bytes
+    Sparse,  // a sparse file of 100 GB
+    Fifo,    // a FIFO with no writer
+    DevZero, // a link to /dev/zero
+    Folder,  // a folder
+};
+
 class PictureLoaderTest : public QObject
 {
     Q_OBJECT
@@ -297,10 +311,8 @@ private slots:
         const QByteArray noisy = makeNoisyJpeg();
         const QByteArray smallJpeg = makeJpeg(16, 16, JpegKind::Baseline, Qt::red, Qt::blue);
         const QByteArray smallBmp = makeWithQt(twoColours(4, 4, Qt::red, Qt::blue), "BMP");
-        QTest::newRow("truncated JPEG") << u"cut.jpg"_s << noisy.left(noisy.size() * 6 / 10)
-                                        << u"повреждён или не является рисунком JPEG"_s;
         QTest::newRow("JPEG cut inside its header") << u"head.jpg"_s << smallJpeg.left(40)
-                                                    << u"повреждён или не является рисунком JPEG"_s;
+                                                    << u"повреждён или не является рисунком JPEG: файл обрывается раньше конца рисунка"_s;
         QTest::newRow("garbage named .jpg") << u"garbage.jpg"_s << QByteArray(500, 'x')
                                             << u"повреждён или не является рисунком JPEG: в начале файла нет признака рисунка JPEG"_s;
         QTest::newRow("empty JPEG") << u"empty.jpg"_s << QByteArray() << u"повреждён или не является рисунком JPEG: файл пуст"_s;
@@ -308,15 +320,14 @@ private slots:
             << u"table.jpg"_s << withDamagedHuffmanTable(smallJpeg) << u"повреждён или не является рисунком JPEG: данные рисунка испорчены"_s;
         QTest::newRow("JPEG of 2112 scans") << u"scans.jpg"_s << makeJpeg(64, 40, JpegKind::EveryBitItsOwnScan, Qt::red, Qt::blue)
                                             << u"состоит из слишком многих проходов (больше 500)"_s;
-        QTest::newRow("JPEG header claiming 16384 x 16384")
-            << u"square.jpg"_s << withJpegSize(makeJpeg(16, 16, JpegKind::Progressive, Qt::red, Qt::blue), 16384, 16384)
-            << u"слишком велик (16384 × 16384 точек, не более 64 миллионов точек)"_s;
+        // Even an eighth of it is over the limits.
+        QTest::newRow("JPEG header claiming 65000 x 65000")
+            << u"square.jpg"_s << withJpegSize(makeJpeg(16, 16, JpegKind::Progressive, Qt::red, Qt::blue), 65000, 65000)
+            << u"слишком велик (65000 × 65000 точек, не более 1024 миллионов точек)"_s;
+        // Its coefficients alone would take 512 MiB, whatever the scale it is decoded at.
         QTest::newRow("progressive CMYK JPEG claiming 8192 x 8192")
             << u"cmyk.jpg"_s << withJpegSize(makeJpeg(16, 16, JpegKind::ProgressiveCmyk, Qt::red, Qt::blue), 8192, 8192)
             << u"Не хватает памяти для рисунка"_s;
-        QTest::newRow("JPEG header claiming 20000 x 10")
-            << u"wide.jpg"_s << withJpegSize(smallJpeg, 20000, 10)
-            << u"слишком велик (20000 × 10 точек, не более 16384 по стороне)"_s;
         QTest::newRow("BMP header claiming 20000 x 10")
             << u"wide.bmp"_s << withBmpSize(smallBmp, 20000, 10) << u"слишком велик (20000 × 10 точек"_s;
         QTest::newRow("garbage named .bmp") << u"garbage.bmp"_s << QByteArray(500, 'x') << u"повреждён или не является рисунком BMP"_s;
@@ -336,11 +347,11 @@ private slots:
                                                     << u"повреждён или не является метафайлом EMF: нет заголовка EMF"_s;
         QTest::newRow("zeros named .emf") << u"zeros.emf"_s << QByteArray(100, '\0') << u"повреждён или не является метафайлом EMF"_s;
         QTest::newRow("EMF header claiming 20000 x 40")
-            << u"wide.emf"_s << wideEmf << u"слишком велик (20000 × 40 точек, не более 16384 по стороне)"_s;
+            << u"wide.emf"_s << wideEmf << u"слишком велик (20000 × 40 точек, не более 4096 по стороне)"_s;
         QTest::newRow("empty WMF") << u"empty.wmf"_s << QByteArray() << u"повреждён или не является метафайлом WMF: файл пуст"_s;
         QTest::newRow("WMF cut short") << u"cut.wmf"_s << wmf.left(60) << u"повреждён или не является метафайлом WMF"_s;
         QTest::newRow("WMF with a record of no length")
-            << u"broken.wmf"_s << wmfWithEmptyRecord << u"повреждён или не является метафайлом WMF"_s;
+            << u"broken.wmf"_s << wmfWithEmptyRecord << u"повреждён или не является метафайлом WMF: в нём есть запись невозможной длины"_s;
         QTest::newRow("text named .WMF") << u"notes.WMF"_s << QByteArray(300, 'x') << u"повреждён или не является метафайлом WMF"_s;
         QTest::newRow("PNG is not offered") << u"picture.png"_s << makeWithQt(twoColours(4, 4, Qt::red, Qt::blue), "PNG")
                                             << u"Неизвестное расширение файла рисунка"_s;
@@ -369,7 +380,135 @@ private slots:
         const auto [image, result] = loadPicture(path);
         QVERIFY(image.isNull());
         QVERIFY(!result.ok);
-        QCOMPARE(QString::fromStdString(result.message), u"Не удалось открыть файл «%1»"_s.arg(path));
+        QCOMPARE(QString::fromStdString(result.message), u"Файл «%1» не найден"_s.arg(path));
+    }
+
+    // A JPEG over the limits is kept at the largest scale of eighths that fits: all of it, smaller.
+    void shouldDecodeAJpegOverTheLimitsAtAReducedScale_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        const QColor red(220, 30, 30), blue(30, 40, 200);
+        QTest::newRow("20000 x 40: 6/8 makes it 15000 wide") << makeJpeg(20000, 40, JpegKind::Baseline, red, blue) << QSize(15000, 30);
+        QTest::newRow("4200 x 4200, progressive: 7/8 makes it 3675 x 3675")
+            << makeJpeg(4200, 4200, JpegKind::Progressive, red, blue) << QSize(3675, 3675);
+    }
+
+    void shouldDecodeAJpegOverTheLimitsAtAReducedScale()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        const auto [image, result] = loadPicture(write(u"large.jpg"_s, bytes));
+        QVERIFY2(!image.isNull() && result.ok, result.message.c_str());
+        QCOMPARE(image.size(), size);
+        const int y = size.height() / 2;
+        QVERIFY2(near(image.pixel(size.width() / 4, y), QColor(220, 30, 30)), qPrintable(describe(image.pixel(size.width() / 4, y))));
+        QVERIFY2(near(image.pixel(size.width() * 3 / 4, y), QColor(30, 40, 200)), qPrintable(describe(image.pixel(size.width() * 3 / 4, y))));
+    }
+
+    // Files that hung the program, ate its memory or ended it: each gives its message, and soon (a
+    // hang trips the alarm). What names the picture may be no regular file at all.
+    void shouldEndHostileInputsWithAMessage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+
+        const QString tooBig = u"файл слишком большой (107374182400 байт, а можно не больше 83886080 байт, 80 МиБ)"_s;
+        for (const QString& name : {u"huge.jpg"_s, u"huge.bmp"_s, u"huge.ico"_s, u"huge.emf"_s, u"huge.wmf"_s})
+            QTest::addRow("100 GB sparse %s", qPrintable(name)) << name << int(Shape::Sparse) << QByteArray() << tooBig;
+        QTest::newRow("FIFO named as a JPEG") << u"fifo.jpg"_s << int(Shape::Fifo) << QByteArray() << u"это именованный канал, а не файл"_s;
+        QTest::newRow("FIFO named as a WMF") << u"fifo.wmf"_s << int(Shape::Fifo) << QByteArray() << u"это именованный канал, а не файл"_s;
+        QTest::newRow("link to /dev/zero named as an EMF") << u"zero.emf"_s << int(Shape::DevZero) << QByteArray() << u"это устройство, а не файл"_s;
+        QTest::newRow("link to /dev/zero named as a BMP") << u"zero.bmp"_s << int(Shape::DevZero) << QByteArray() << u"это устройство, а не файл"_s;
+        QTest::newRow("folder named as a JPEG") << u"folder.jpg"_s << int(Shape::Folder) << QByteArray() << u"это папка, а не файл"_s;
+
+        const QString cut = u"повреждён или не является рисунком JPEG: файл обрывается раньше конца рисунка"_s;
+        const QByteArray noisy = makeNoisyJpeg();
+        QTest::newRow("9 KB JPEG claiming 8192 x 8192") << u"claims.jpg"_s << int(Shape::Bytes) << withJpegSize(noisy, 8192, 8192) << cut;
+        QTest::newRow("truncated JPEG") << u"cut.jpg"_s << int(Shape::Bytes) << noisy.left(noisy.size() * 6 / 10) << cut;
+        const QByteArray progressive = makeJpeg(300, 200, JpegKind::Progressive, Qt::red, Qt::blue);
+        QTest::newRow("truncated progressive JPEG") << u"cut-progressive.jpg"_s << int(Shape::Bytes) << progressive.left(progressive.size() * 7 / 10) << cut;
+
+        QTest::newRow("WMF whose bitmap header says 5 bytes: libwmf loops")
+            << u"loop.wmf"_s << int(Shape::Bytes) << metafiles::makeWmfWithBitmap(5)
+            << u"повреждён или не является метафайлом WMF: он рисуется дольше 2 с, и рисование прервано"_s;
+        QTest::newRow("132-byte EMF claiming 16384 x 16384")
+            << u"square.emf"_s << int(Shape::Bytes) << metafiles::makeEmfOfRecords(16384, 16384, 1)
+            << u"слишком велик (16384 × 16384 точек, не более 4096 по стороне)"_s;
+        QTest::newRow("EMF claiming 4096 x 4097")
+            << u"tall.emf"_s << int(Shape::Bytes) << metafiles::makeEmfOfRecords(4096, 4097, 1)
+            << u"слишком велик (4096 × 4097 точек, не более 4096 по стороне)"_s;
+        QTest::newRow("EMF of a million records")
+            << u"records.emf"_s << int(Shape::Bytes) << metafiles::makeEmfOfRecords(100, 100, 1'000'000)
+            << u"состоит из слишком многих записей (больше 20000)"_s;
+        QByteArray farWmf = metafiles::makeWmf(64, 40, Qt::red, Qt::blue);
+        qToLittleEndian<quint16>(10, farWmf.data() + 14); // ten units an inch: 96 points a side for each 10 units
+        QTest::newRow("placeable WMF of 10 units an inch") << u"far.wmf"_s << int(Shape::Bytes) << farWmf
+                                                           << u"слишком велик (9216 × 5760 точек, не более 4096 по стороне)"_s;
+    }
+
+    void shouldEndHostileInputsWithAMessage()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, shape);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+
+        const QString path = dir.filePath(name);
+        const QByteArray file = QFile::encodeName(path);
+        switch (Shape(shape)) {
+        case Shape::Bytes:
+            write(name, bytes);
+            break;
+        case Shape::Sparse:
+            write(name, {});
+            QCOMPARE(::truncate(file.constData(), qint64(100) * 1024 * 1024 * 1024), 0);
+            break;
+        case Shape::Fifo:
+            QCOMPARE(::mkfifo(file.constData(), 0600), 0);
+            break;
+        case Shape::DevZero:
+            QVERIFY(QFile::link(u"/dev/zero"_s, path));
+            break;
+        case Shape::Folder:
+            QVERIFY(QDir(dir.path()).mkdir(name));
+            break;
+        }
+        alarm(30); // a reader that waits fails here instead of hanging the suite
+        const auto [image, result] = loadPicture(path);
+        alarm(0);
+        const QString error = QString::fromStdString(result.message);
+        QVERIFY(image.isNull());
+        QVERIFY(!result.ok);
+        QVERIFY2(error.contains(expected), qPrintable(error));
+        QVERIFY2(error.contains(u'«' + path + u'»'), qPrintable(error));
+        QVERIFY2(!error.endsWith(u'.'), qPrintable(error));
+        QVERIFY2(latinWords(error, path).isEmpty(), qPrintable(error));
+    }
+
+    // A name of a megabyte (a damaged settings file can hold one) is shown by its start.
+    void shouldShortenALongNameInItsMessage_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        const QString longName = dir.filePath(QString(1024 * 1024, u'ф') + u".jpg"_s);
+        QTest::newRow("a megabyte, no file can have it") << longName << u"слишком длинное имя файла"_s;
+        const QString deep = dir.filePath(u"нет/"_s.repeated(200) + u"Фон.jpg"_s);
+        QTest::newRow("800 characters of folders that are not there") << deep << u"не найден"_s;
+    }
+
+    void shouldShortenALongNameInItsMessage()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        const auto [image, result] = loadPicture(path);
+        const QString error = QString::fromStdString(result.message);
+        QVERIFY(image.isNull());
+        QVERIFY2(error.contains(expected), qPrintable(error));
+        QVERIFY2(error.contains(u'«' + path.left(ShownFileNameLength) + u"…»"_s), qPrintable(error.left(500)));
+        QVERIFY2(error.size() < ShownFileNameLength + 200, qPrintable(error.left(500)));
     }
 };
 
