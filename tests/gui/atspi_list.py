@@ -1,7 +1,9 @@
 """Reads the reminder window of a running program through the accessibility bus.
 
 atspi_list.py PROGRAM FOLDER: writes a database of a few people into FOLDER, starts PROGRAM there
-and looks for the list table, its drawn rows and the named arrows. Exit status 0 when all is found.
+and looks for the list table, its drawn rows and the named arrows; then presses the page-down
+arrow through the bus and waits for the current row of the new page to take the focus. Exit
+status 0 when all is found.
 """
 import datetime
 import os
@@ -10,8 +12,11 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
-PEOPLE = ["Анна", "Борис", "Вера"]
+# Ten people: seven on the first page (font size 20), three on the second.
+PEOPLE = ["Анна", "Борис", "Вера", "Глеб", "Дина", "Егор", "Жанна", "Зоя", "Игорь", "Кира"]
+PAGE_ROWS = 7
 LIST_NAME = "Ближайшие дни рождения"
 
 
@@ -27,9 +32,9 @@ def write_database(folder):
     epoch = datetime.date(1899, 12, 30)
     records = []
     for i, name in enumerate(PEOPLE):
-        # Birthdays within the next weeks, each year known.
+        # Birthdays within the next weeks, in the order of the list, each year known.
         day = today + datetime.timedelta(days=3 + 7 * i)
-        born = day.replace(year=1980 + i) if not (day.month == 2 and day.day == 29) else day.replace(year=1980, day=28)
+        born = day.replace(year=1980 + i, day=min(day.day, 28) if day.month == 2 else day.day)
         records.append(name.encode("cp1251") + date_field(float((born - epoch).days)).encode() + b"\r\n")
     # No background picture (mode 0), no fade, no music; the default file names.
     head = (b"%d 20 4 0 0 0 0\r\n65535 255 65280 16776960 -16777215\r\n" % len(records)
@@ -48,6 +53,15 @@ def find(node, predicate, depth=0):
         if found is not None:
             return found
     return None
+
+
+def read_rows(table):
+    """The rows as a screen reader reads them, printed; returns the names."""
+    cells = table.queryTable()
+    rows = [[cells.getAccessibleAt(r, c).name for c in range(cells.nColumns)] for r in range(cells.nRows)]
+    for row in rows:
+        print(" | ".join(row))
+    return [row[0] for row in rows]
 
 
 def program_app(pid):
@@ -77,17 +91,12 @@ def main():
         if table is None:
             print("FAIL: no list table on the accessibility bus")
             return 1
-        cells = table.queryTable()
-        rows = [[cells.getAccessibleAt(r, c).name for c in range(cells.nColumns)] for r in range(cells.nRows)]
-        for row in rows:
-            print(" | ".join(row))
         failures = 0
-        names = [row[0] for row in rows]
-        for person in PEOPLE:
-            if person not in names:
-                print("FAIL: %s is not among the rows %s" % (person, names))
-                failures += 1
-        hint = cells.getAccessibleAt(0, 0).description
+        names = read_rows(table)
+        if names != PEOPLE[:PAGE_ROWS]:
+            print("FAIL: the first page lists %s" % names)
+            failures += 1
+        hint = table.queryTable().getAccessibleAt(0, 0).description
         print("hint of the current row:", hint)
         if PEOPLE[0] not in hint:
             print("FAIL: the current row's hint does not name %s" % PEOPLE[0])
@@ -98,6 +107,25 @@ def main():
         arrows = find(window, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Вниз")
         if arrows is None:
             print("FAIL: no button named Вниз")
+            failures += 1
+
+        focused = []
+        pyatspi.Registry.registerEventListener(
+            lambda e: focused.append(e.source.name) if e.detail1 and e.source.getRole() == pyatspi.ROLE_TABLE_CELL else None,
+            "object:state-changed:focused")
+        page_down = find(window, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Страница вниз (Page Down)")
+        page_down.queryAction().doAction(0)
+        context = GLib.MainContext.default()
+        deadline = time.time() + 10
+        while time.time() < deadline and PEOPLE[PAGE_ROWS] not in focused:
+            context.iteration(False)
+            time.sleep(0.01)
+        if PEOPLE[PAGE_ROWS] not in focused:
+            print("FAIL: after Page Down no cell of %s took the focus (focused: %s)" % (PEOPLE[PAGE_ROWS], focused))
+            failures += 1
+        names = read_rows(table)
+        if names != PEOPLE[PAGE_ROWS:]:
+            print("FAIL: the second page lists %s" % names)
             failures += 1
         return 1 if failures else 0
     finally:
