@@ -4,7 +4,6 @@
 # Skips (77) when the bus, the virtual screen or the Python bindings are not installed.
 #   atspi-list-test.sh PROGRAM
 set -euo pipefail
-program=$(realpath "$1")
 here="$(cd "$(dirname "$0")" && pwd)"
 
 skip() {
@@ -16,6 +15,7 @@ command -v xvfb-run >/dev/null || skip "xvfb-run is not installed (xvfb)"
 [ -x /usr/libexec/at-spi-bus-launcher ] || skip "the accessibility bus is not installed (at-spi2-core)"
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "the accessibility bindings are not installed (python3-pyatspi)"
 
+program=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The program's Qt talks to the accessibility bus whether or not a screen reader said it listens.
