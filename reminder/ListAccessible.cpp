@@ -255,6 +255,8 @@ QAccessibleInterface* accessibleFactory(const QString& key, QObject* object)
     auto* widget = static_cast<QWidget*>(object);
     if (key == "TPaintBox"_L1)
         return new ListAccessible(widget);
+    if (key == "TPictureBox"_L1)
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
     if (key == "TImage"_L1 || key == "TShape"_L1)
         return new PictureButtonAccessible(static_cast<TControl*>(widget));
     // A plain widget window is a mere client area to Qt: the program's dialogs are dialogs, the

@@ -135,6 +135,7 @@ void TMainForm::buildPictureAndList()
     Image3 = new TPictureBox(this);
     Image3->setObjectName(u"Image3"_s);
     Image3->setGeometry(ClientRect);
+    Image3->setAccessibleName(u"Фоновый рисунок"_s);
     Image3->onPress = [this](QPoint) { Image3Click(); };
     Image3->onMove = [this](QPoint) { BeautifulImages(); };
 
@@ -206,6 +207,7 @@ void TMainForm::buildSidePanel()
     Panel1 = new QFrame(this);
     Panel1->setObjectName(u"Panel1"_s);
     Panel1->setGeometry(PanelRect);
+    Panel1->setAccessibleName(u"Боковая панель"_s);
     Panel1->setFrameShape(QFrame::NoFrame);
     Panel1->setAutoFillBackground(true);
     QPalette panelPalette = Panel1->palette();

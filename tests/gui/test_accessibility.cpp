@@ -228,6 +228,9 @@ void TestAccessibility::pictureButtonsAndArrowsAreNamedButtonsThatPress()
         QVERIFY2(button->actionInterface() && button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()),
                  qPrintable(widget->objectName()));
     }
+    QCOMPARE(accessible(MainForm->Image3)->role(), QAccessible::Graphic);
+    QCOMPARE(accessible(MainForm->Image3)->text(QAccessible::Name), u"Фоновый рисунок"_s);
+
     // A name that is not its hint keeps the hint as its description.
     QCOMPARE(accessible(MainForm->SpeedButton1)->text(QAccessible::Description), u"Enter"_s);
     QCOMPARE(accessible(MainForm->Shape2)->text(QAccessible::Description), u"Esc"_s);
