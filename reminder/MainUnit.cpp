@@ -322,6 +322,8 @@ void TMainForm::PaintBox1Paint(QPainter& painter)
     FontCount();
     BirthArrayPrepare();
     BackRefresh(painter);
+    // Screen readers hear of a new page once the paint is over.
+    QTimer::singleShot(0, this, [this] { tellPageChanged(); });
 }
 
 void TMainForm::BackRefresh(QPainter& painter)
@@ -356,8 +358,6 @@ void TMainForm::BackRefresh(QPainter& painter)
             drawText(AgeX, y, BaseData.Colors[3], row.age);
         drawText(LeftX, y, BaseData.Colors[4], row.left);
     }
-    // Screen readers hear of the new page once the paint is over.
-    QTimer::singleShot(0, this, [this] { tellPageChanged(); });
 }
 
 std::vector<TMainForm::DrawnRow> TMainForm::drawnRows() const
