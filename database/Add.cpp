@@ -75,6 +75,10 @@ TAddForm::TAddForm(QWidget* parent)
     Button2->setGeometry(136, 50, 121, 20);
     Button2->setAutoDefault(true);
 
+    // Screen readers name each field by the caption above it.
+    Label1->setBuddy(Edit1);
+    Label2->setBuddy(DateTimePicker1);
+
     setTabOrder(Edit1, DateTimePicker1);
     setTabOrder(DateTimePicker1, CheckBox1);
     setTabOrder(CheckBox1, Button1);

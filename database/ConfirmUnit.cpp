@@ -30,6 +30,8 @@ TConfirmForm::TConfirmForm(QWidget* parent)
     Label1->setObjectName(u"Label1"_s);
     Label1->move(50, 16);
     Label1->adjustSize();
+    // Read out with the alert as soon as it opens.
+    setAccessibleDescription(Label1->text());
     // The question stays on one line whatever the width of the substitute font.
     const int width = std::max(DatabaseDesign::ConfirmSize.width(), Label1->geometry().right() + 12);
     setFixedSize(width, DatabaseDesign::ConfirmSize.height());

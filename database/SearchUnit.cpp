@@ -125,6 +125,13 @@ TSearchForm::TSearchForm(QWidget* parent)
     Button3 = placed(new QPushButton(u"Перейти"_s, this), "Button3", {392, 82, 75, 25});
     Button1 = placed(new QPushButton(u"OK"_s, this), "Button1", {392, 184, 75, 25});
 
+    // The fields have no labels of their own: screen readers name them by the check boxes that
+    // switch them on.
+    Edit1->setAccessibleName(CheckBox1->text());
+    DateTimePicker1->setAccessibleName(u"%1 (первая дата)"_s.arg(CheckBox2->text()));
+    DateTimePicker2->setAccessibleName(u"%1 (вторая дата)"_s.arg(CheckBox2->text()));
+    ListBox1->setAccessibleName(u"Найденные записи"_s);
+
     setTabOrder(Edit1, CheckBox1);
     setTabOrder(CheckBox1, CheckBox2);
     setTabOrder(CheckBox2, CheckBox3);

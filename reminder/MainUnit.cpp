@@ -11,6 +11,7 @@
 #include "platform/NameText.h"
 #include "platform/PictureLoader.h"
 #include "reminder/Controls.h"
+#include "reminder/ListAccessible.h"
 #include "reminder/MainDesign.h"
 #include "reminder/RowMetrics.h"
 #include "reminder/RowTexts.h"
@@ -21,6 +22,7 @@
 #include "store/DatabaseFile.h"
 #include "store/DatabaseLoad.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +41,7 @@ using namespace Qt::StringLiterals;
 
 TMainForm* MainForm = nullptr;
 int FromReminder = 0;
+bool (*assistiveTechnologyActive)() = [] { return QAccessible::isActive(); };
 
 using namespace MainDesign;
 
@@ -54,6 +57,15 @@ struct DesignedControl {
     const char16_t* hint;
     void (TMainForm::*action)();
 };
+
+// A screen reader calls a picture control by what it does; where its hint only names a key, the
+// hint follows as its description.
+void nameForScreenReaders(QWidget* widget, const QString& name, const QString& hint)
+{
+    widget->setAccessibleName(name);
+    if (name != hint)
+        widget->setAccessibleDescription(hint);
+}
 
 // The list's texts are never clipped: their rectangle only anchors the top left corner.
 constexpr QSize TextRoom(4000, 1000);
@@ -97,6 +109,7 @@ TMainForm::TMainForm(QWidget* parent)
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     MainForm = this;
+    installAccessibility();
     setObjectName(u"MainForm"_s);
     setWindowTitle(Design::Caption.toString());
     setFixedSize(ClientWidth, ClientHeight);
@@ -122,6 +135,7 @@ void TMainForm::buildPictureAndList()
     Image3 = new TPictureBox(this);
     Image3->setObjectName(u"Image3"_s);
     Image3->setGeometry(ClientRect);
+    Image3->setAccessibleName(u"Фоновый рисунок"_s);
     Image3->onPress = [this](QPoint) { Image3Click(); };
     Image3->onMove = [this](QPoint) { BeautifulImages(); };
 
@@ -143,6 +157,9 @@ void TMainForm::buildSpeedButtons()
     };
     for (const DesignedControl<QPushButton>& b : buttons) {
         QPushButton* button = makeSpeedButton(this, QString::fromUtf16(b.name), b.geometry, QString::fromUtf16(b.hint));
+        // The database button's hint is only its key; its picture says "База данных".
+        const QString hint = QString::fromUtf16(b.hint);
+        nameForScreenReaders(button, b.control == &SpeedButton1 ? u"База данных"_s : hint, hint);
         connect(button, &QPushButton::pressed, this, [this] { Image3Click(); });
         connect(button, &QPushButton::clicked, this, [this, click = b.action] { (this->*click)(); });
         *b.control = button;
@@ -171,6 +188,7 @@ void TMainForm::buildArrows()
         image->setObjectName(name);
         image->setGeometry(a.geometry);
         setHint(image, QString::fromUtf16(a.hint));
+        nameForScreenReaders(image, QString::fromUtf16(a.hint), QString::fromUtf16(a.hint));
         image->onPress = [this, press = a.action](QPoint) { (this->*press)(); };
         *a.control = image;
     }
@@ -189,6 +207,7 @@ void TMainForm::buildSidePanel()
     Panel1 = new QFrame(this);
     Panel1->setObjectName(u"Panel1"_s);
     Panel1->setGeometry(PanelRect);
+    Panel1->setAccessibleName(u"Боковая панель"_s);
     Panel1->setFrameShape(QFrame::NoFrame);
     Panel1->setAutoFillBackground(true);
     QPalette panelPalette = Panel1->palette();
@@ -232,6 +251,8 @@ void TMainForm::buildSidePanel()
         const QString hint = QString::fromUtf16(b.hint);
         setHint(shape, hint);
         setHint(label, hint);
+        // The round button speaks its caption.
+        nameForScreenReaders(shape, QString::fromUtf16(b.caption), hint);
         const auto press = [this, press = b.press](QPoint) {
             Image3Click();
             (this->*press)();
@@ -301,6 +322,8 @@ void TMainForm::PaintBox1Paint(QPainter& painter)
     FontCount();
     BirthArrayPrepare();
     BackRefresh(painter);
+    // Screen readers hear of a new page once the paint is over.
+    QTimer::singleShot(0, this, [this] { tellPageChanged(); });
 }
 
 void TMainForm::BackRefresh(QPainter& painter)
@@ -316,8 +339,8 @@ void TMainForm::BackRefresh(QPainter& painter)
         painter.setPen(colorFromValue(colorValue));
         painter.drawText(QRect(QPoint(x, y), TextRoom), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
     };
-    for (int i = TopRow; i < TopRow + PageRows && i <= count; ++i) {
-        const BirthEntry& entry = BirthArray[static_cast<size_t>(i)];
+    for (const DrawnRow& row : drawnRows()) {
+        const int i = row.entry;
         const int y = (i - TopRow) * RowHeight + RowTextTop;
         if (i != TopRow + PageRows - 1 && i != count) {
             const int ys = (i - TopRow + 1) * RowHeight + RowTextTop;
@@ -329,18 +352,53 @@ void TMainForm::BackRefresh(QPainter& painter)
                     painter.drawLine(x, ys, x + DashLength - 1, ys);
             }
         }
-        const bool yearKnown = BaseData.YearKnown[entry.Record] != 0;
-        drawText(NameX, y, BaseData.Colors[1], shownNameText(BaseData.Names[entry.Record]));
-        drawText(DateX, y, BaseData.Colors[2], QString::fromStdString(formatDateText(BaseData.Dates[entry.Record], yearKnown)));
-        if (yearKnown)
-            drawText(AgeX, y, BaseData.Colors[3], QString::fromStdString(ageText(yearKnown, entry.Age)));
-        drawText(LeftX, y, BaseData.Colors[4], QString::fromStdString(timeLeftText(entry.MonthsLeft, entry.DaysLeft)));
+        drawText(NameX, y, BaseData.Colors[1], row.name);
+        drawText(DateX, y, BaseData.Colors[2], row.date);
+        if (!row.age.isEmpty())
+            drawText(AgeX, y, BaseData.Colors[3], row.age);
+        drawText(LeftX, y, BaseData.Colors[4], row.left);
     }
+}
+
+std::vector<TMainForm::DrawnRow> TMainForm::drawnRows() const
+{
+    std::vector<DrawnRow> rows;
+    const int count = std::min<int>(BaseData.Count, static_cast<int>(BirthArray.size()) - 1);
+    for (int i = std::max(TopRow, 1); i < TopRow + PageRows && i <= count; ++i) {
+        const BirthEntry& entry = BirthArray[static_cast<size_t>(i)];
+        // Between a change of the store and the next paint the table may name a record that is gone.
+        if (entry.Record >= BaseData.Names.size() || entry.Record >= BaseData.Dates.size() || entry.Record >= BaseData.YearKnown.size())
+            break;
+        const bool yearKnown = BaseData.YearKnown[entry.Record] != 0;
+        rows.push_back({i, shownNameText(BaseData.Names[entry.Record]),
+                        QString::fromStdString(formatDateText(BaseData.Dates[entry.Record], yearKnown)),
+                        yearKnown ? QString::fromStdString(ageText(yearKnown, entry.Age)) : QString(),
+                        QString::fromStdString(timeLeftText(entry.MonthsLeft, entry.DaysLeft))});
+    }
+    return rows;
+}
+
+QString TMainForm::entryHint(int entry) const
+{
+    const std::optional<std::string> hint = hoverHint(BaseData, BirthArray, entry, todaySerial());
+    return hint ? QString::fromStdString(*hint) : QString();
+}
+
+void TMainForm::tellPageChanged()
+{
+    QStringList page;
+    for (const DrawnRow& row : drawnRows())
+        page << row.name << row.date << row.age << row.left;
+    if (page == toldPage_)
+        return;
+    toldPage_ = page;
+    listPageChanged(PaintBox1);
 }
 
 void TMainForm::redrawList()
 {
     PaintBox1->repaint();
+    tellPageChanged();
 }
 
 void TMainForm::applyPanelStyle(int style)
@@ -664,6 +722,10 @@ void TMainForm::Image3Click()
 
 void TMainForm::startFade()
 {
+    // A screen reader needs longer than a glance to read the list out, and its own keys never reach
+    // the window to stop the fade: while one is listening the window stays.
+    if (assistiveTechnologyActive())
+        return;
     fadeOpacityOn = true;
     Timer1->start();
     const double now = nowSerial();
@@ -672,6 +734,11 @@ void TMainForm::startFade()
 
 void TMainForm::Timer1Timer()
 {
+    // A screen reader that starts listening during the fade stops it as a key would.
+    if (assistiveTechnologyActive()) {
+        Image3Click();
+        return;
+    }
     const int seconds = BaseData.FadeSeconds;
     const double now = nowSerial();
     double elapsed = (now - std::floor(now) - FadeStart) * SecondsPerDay;

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <vector>
@@ -45,6 +46,20 @@ public:
     void BirthArrayPrepare();
     // Draws the page starting at TopRow; the caller has run FontCount and BirthArrayPrepare.
     void BackRefresh(QPainter& painter);
+
+    // One row of the page as BackRefresh draws it: the table entry and its four texts (the age is
+    // empty when the year of birth is not known, as nothing is drawn there).
+    struct DrawnRow {
+        int entry = 0;
+        QString name;
+        QString date;
+        QString age;
+        QString left;
+    };
+    // The rows of the page from the table as it was last built, top to bottom.
+    std::vector<DrawnRow> drawnRows() const;
+    // The hint sentence the mouse shows over a table entry; empty past the last one.
+    QString entryHint(int entry) const;
     // Repaints the list area at once: metrics, table and rows afresh.
     void redrawList();
 
@@ -136,7 +151,14 @@ private:
     bool fadeOpacityOn = false;
     double FadeStart = 0;  // time of day, as a fraction of a day, when the fade began
     int wheelDelta = 0;
+    // The page screen readers were last told about: every drawn text, top to bottom.
+    QStringList toldPage_;
+    // Tells screen readers of a page that differs from the one they were last told about.
+    void tellPageChanged();
 };
+
+// Whether a screen reader or other assistive technology is listening; tests replace it.
+extern bool (*assistiveTechnologyActive)();
 
 extern TMainForm* MainForm;
 

@@ -98,6 +98,20 @@ QLabel* makeLabel(QWidget* parent, const char16_t* name, QPoint at, const QStrin
     return label;
 }
 
+// A number box and its arrows are named for screen readers by what they set and the unit after
+// them: "Размер шрифта, пунктов".
+template <typename Owner>
+void nameByGroup(QLineEdit* edit, QWidget* arrows, Owner* owner, QLabel* unit)
+{
+    QString what;
+    if constexpr (std::is_base_of_v<QGroupBox, Owner>)
+        what = owner->title();
+    else
+        what = owner->text();
+    edit->setAccessibleName(u"%1, %2"_s.arg(what, unit->text()));
+    arrows->setAccessibleName(what);
+}
+
 }  // namespace
 
 template <typename Action>
@@ -185,6 +199,7 @@ void TSettingsForm::buildAppearancePage()
     Edit1 = make<QLineEdit>(GroupBox2, u"Edit1", {12, 29, 25, 21});
     UpDown1 = make<TUpDown>(GroupBox2, u"UpDown1", {37, 29, 16, 21}, Edit1, MinFontSize, MaxFontSize, 20);
     Label1 = makeLabel(GroupBox2, u"Label1", {60, 34}, u"пунктов"_s);
+    nameByGroup(Edit1, UpDown1, GroupBox2, Label1);
     connect(Edit1, &QLineEdit::textChanged, this, [this] { storing(&TSettingsForm::Edit1Change); });
 
     GroupBox3 = make<QGroupBox>(TabSheet1, u"GroupBox3", {128, 8, 113, 73}, u"Строки"_s);
@@ -205,6 +220,7 @@ void TSettingsForm::buildAppearancePage()
     Edit2 = make<QLineEdit>(GroupBox6, u"Edit2", {136, 22, 25, 21});
     UpDown2 = make<TUpDown>(GroupBox6, u"UpDown2", {161, 22, 16, 21}, Edit2, 1, 30, 5);
     Label3 = makeLabel(GroupBox6, u"Label3", {189, 25}, u"сек"_s);
+    nameByGroup(Edit2, UpDown2, GroupBox6, Label3);
     Edit2->setEnabled(false);
     UpDown2->setEnabled(false);
     connect(Edit2, &QLineEdit::textChanged, this, [this] { storing(&TSettingsForm::Edit2Change); });
@@ -222,6 +238,7 @@ void TSettingsForm::buildFilesPage()
     RadioButton5 = radio(GroupBox4, u"RadioButton5", {8, 64, 73, 17}, u"По центру"_s, &TSettingsForm::RadioButton5Click, true);
     RadioButton6 = radio(GroupBox4, u"RadioButton6", {91, 64, 73, 17}, u"Растянуть"_s, &TSettingsForm::RadioButton6Click);
     RadioButton7 = radio(GroupBox4, u"RadioButton7", {174, 64, 65, 17}, u"Вписать"_s, &TSettingsForm::RadioButton7Click);
+    Button1->setAccessibleDescription(GroupBox4->title());
     connect(Button1, &QPushButton::clicked, this, &TSettingsForm::Button1Click);
 
     GroupBox7 = make<QGroupBox>(TabSheet2, u"GroupBox7", {8, 100, 321, 89}, u"Музыка при запуске"_s);
@@ -240,6 +257,8 @@ void TSettingsForm::buildFilesPage()
         for (QWidget* control : std::initializer_list<QWidget*>{Edit3, UpDown3, Label5})
             control->move(control->x() + extra, control->y());
     }
+    nameByGroup(Edit3, UpDown3, RadioButton11, Label5);
+    Button9->setAccessibleDescription(GroupBox7->title());
     setMusicControlsEnabled(false);
     connect(Edit3, &QLineEdit::textChanged, this, [this] { storing(&TSettingsForm::Edit3Change); });
     connect(Button9, &QPushButton::clicked, this, &TSettingsForm::Button9Click);
