@@ -219,7 +219,8 @@ TEST_F(KalvenaDb, importVcardAddsBirthdaysSavesAndReports)
     const ProgramOutput result = run({"import-vcard", "contacts.vcf"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "Добавлено записей: 1\nПропущено карточек: 2\n"
-                          "  без даты рождения: 1\n  уже есть в базе данных: 1\n");
+                          "  без даты рождения: 1\n  уже есть в базе данных: 1\n"
+                          "Пропущены:\n  2. Анна Петрова — уже есть в базе данных\n  3. Пётр — без даты рождения\n");
     // 29.02.2000 at the editor's time of day, without its year.
     EXPECT_EQ(read("Kalvena Database v2.dat"), "3" + ExampleFile.substr(1) + "\xCE\xEB\xFC\xE3\xE0 3.65859002295949E+0004 unknown\r\n");
 }
