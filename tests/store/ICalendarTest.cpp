@@ -168,3 +168,79 @@ TEST(ICalendarExport, theSameRecordsGiveTheSameUidsAndNoAlarmUnlessAsked)
         uids.insert(icalcomponent_get_uid(e));
     EXPECT_EQ(uids.size(), 4u);
 }
+
+TEST(ICalendarExport, writesTheBytesItAlwaysWrote)
+{
+    // The same person twice, a folded line, 29 February and a reminder: the calendar as it was
+    // written when the whole of it was one libical component, byte for byte.
+    DataTypeV2 data = birthdays();
+    data.Count = 4;
+    resizeRecords(data);
+    data.Names.set(4, data.Names[1]);
+    data.Dates[4] = data.Dates[1];
+    data.YearKnown[4] = 1;
+    EXPECT_EQ(formatICalendar(data, Stamp, 3),
+    "BEGIN:VCALENDAR\r\n"
+    "VERSION:2.0\r\n"
+    "PRODID:-//Kalvena//Kalvena 2.0//RU\r\n"
+    "CALSCALE:GREGORIAN\r\n"
+    "METHOD:PUBLISH\r\n"
+    "BEGIN:VEVENT\r\n"
+    "UID:c3af2ecdcf7c6239-19800315@kalvena\r\n"
+    "DTSTAMP:20261214T093000Z\r\n"
+    "DTSTART;VALUE=DATE:19800315\r\n"
+    "RRULE:FREQ=YEARLY\r\n"
+    "SUMMARY:День рождения: Анна Петрова\r\n"
+    "DESCRIPTION:Дата рождения: 15.03.1980\r\n"
+    "TRANSP:TRANSPARENT\r\n"
+    "BEGIN:VALARM\r\n"
+    "ACTION:DISPLAY\r\n"
+    "DESCRIPTION:День рождения: Анна Петрова\r\n"
+    "TRIGGER:-P3D\r\n"
+    "END:VALARM\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\n"
+    "UID:ef7739e60baa9142-0901@kalvena\r\n"
+    "DTSTAMP:20261214T093000Z\r\n"
+    "DTSTART;VALUE=DATE:20000901\r\n"
+    "RRULE:FREQ=YEARLY\r\n"
+    "SUMMARY:День рождения: Петров\\, Иван\r\n"
+    "DESCRIPTION:Дата рождения: 01.09\\, год \r\n"
+    " неизвестен\r\n"
+    "TRANSP:TRANSPARENT\r\n"
+    "BEGIN:VALARM\r\n"
+    "ACTION:DISPLAY\r\n"
+    "DESCRIPTION:День рождения: Петров\\, Иван\r\n"
+    "TRIGGER:-P3D\r\n"
+    "END:VALARM\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\n"
+    "UID:0add9825cd0af37d-19840229@kalvena\r\n"
+    "DTSTAMP:20261214T093000Z\r\n"
+    "DTSTART;VALUE=DATE:19840229\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2\r\n"
+    "SUMMARY:День рождения: Ольга\r\n"
+    "DESCRIPTION:Дата рождения: 29.02.1984\r\n"
+    "TRANSP:TRANSPARENT\r\n"
+    "BEGIN:VALARM\r\n"
+    "ACTION:DISPLAY\r\n"
+    "DESCRIPTION:День рождения: Ольга\r\n"
+    "TRIGGER:-P3D\r\n"
+    "END:VALARM\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\n"
+    "UID:c3af2ecdcf7c6239-19800315-2@kalvena\r\n"
+    "DTSTAMP:20261214T093000Z\r\n"
+    "DTSTART;VALUE=DATE:19800315\r\n"
+    "RRULE:FREQ=YEARLY\r\n"
+    "SUMMARY:День рождения: Анна Петрова\r\n"
+    "DESCRIPTION:Дата рождения: 15.03.1980\r\n"
+    "TRANSP:TRANSPARENT\r\n"
+    "BEGIN:VALARM\r\n"
+    "ACTION:DISPLAY\r\n"
+    "DESCRIPTION:День рождения: Анна Петрова\r\n"
+    "TRIGGER:-P3D\r\n"
+    "END:VALARM\r\n"
+    "END:VEVENT\r\n"
+    "END:VCALENDAR\r\n");
+}
