@@ -103,7 +103,8 @@ void ContactsExchange::exportCalendar(const QString& fileName)
         return;
     }
     std::string text;
-    format(BaseData, nowUtc(), text);
+    CalendarTally tally;
+    format(BaseData, nowUtc(), nullptr, text, tally);
     if (const Result written = replaceFile(fileName.toStdString(), text); !written)
         showErrorBox(QString::fromStdString(written.message));
 }

@@ -267,3 +267,19 @@ TEST_F(KalvenaDb, exportsPrintContactsAndCalendar)
         EXPECT_NE(ics.out.find(line), std::string::npos) << line;
     EXPECT_EQ(read("Kalvena Database v2.dat"), ExampleFile);
 }
+
+TEST_F(KalvenaDb, exportIcsLeavesOutWhatNoCalendarReadsAndSaysSo)
+{
+    // Анна, a NUL, Петрова on 15.03.1980; Иван on 01.01.3001.
+    write("Kalvena Database v2.dat", Settings + std::string("\xC0\xED\xED\xE0\0\xCF\xE5\xF2\xF0\xEE\xE2\xE0", 12)
+                                         + " 2.92950000000000E+0004\r\n\xC8\xE2\xE0\xED 4.02134000000000E+0005\r\n");
+    const ProgramOutput ics = run({"export-ics"});
+    EXPECT_EQ(ics.exitCode, 0) << ics.err;
+    EXPECT_NE(ics.out.find("\r\nSUMMARY:День рождения: Анна Петрова\r\n"), std::string::npos) << ics.out;
+    EXPECT_EQ(ics.out.find('\0'), std::string::npos);
+    EXPECT_EQ(ics.out.find("DTSTART:0000"), std::string::npos);
+    EXPECT_EQ(ics.out.find("Иван"), std::string::npos);
+    EXPECT_TRUE(ics.out.ends_with("END:VEVENT\r\nEND:VCALENDAR\r\n"));
+    EXPECT_EQ(ics.err, "export-ics: Не записано в календарь: 1 — год рождения позже 3000, такую дату календари не принимают.\n"
+                       "export-ics: Имён с управляющими знаками: 1 — в календаре эти знаки заменены пробелами.\n");
+}
