@@ -38,6 +38,10 @@ bool writeICalendar(const DataTypeV2& data, std::time_t stamp, std::optional<int
 // The whole calendar as one text.
 std::string formatICalendar(const DataTypeV2& data, std::time_t stamp, std::optional<int> alarmDays = std::nullopt,
                             CalendarTally* tally = nullptr);
+// The same into text, with room for all of it reserved first, so that the text is never copied
+// into a buffer twice its size while it grows. False when progress was cancelled.
+bool formatICalendar(const DataTypeV2& data, std::time_t stamp, std::optional<int> alarmDays, std::string& text,
+                     CalendarTally& tally, WorkProgress* progress);
 
 // What an export left out or changed, for the report after it (UTF-8); empty when nothing was.
 inline std::string calendarNotes(const CalendarTally& tally)
