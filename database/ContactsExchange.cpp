@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 using namespace Qt::StringLiterals;
@@ -56,8 +57,12 @@ struct ContactsExchange::Job {
     QPushButton* cancelButton = nullptr;
     QTimer* timer = nullptr;
     std::shared_ptr<WorkProgress> progress;
+    // The step's thread may still read BaseData: until it stops, the window stays disabled, even
+    // after a cancel, so that nothing changes the records under it.
+    std::shared_ptr<std::atomic<bool>> readsRecords = std::make_shared<std::atomic<bool>>(false);
     QThread* thread = nullptr;  // the step running
     bool cancellable = true;
+    bool stopping = false;  // cancelled, waiting for the thread to let go of the records
 };
 
 ContactsExchange::ContactsExchange(TBaseForm* form, QMenu* fileMenu)
@@ -160,6 +165,13 @@ void ContactsExchange::begin(const QString& title)
     connect(job_->timer, &QTimer::timeout, this, [this] {
         if (!job_ || !job_->progress)
             return;
+        if (job_->stopping) {
+            if (!*job_->readsRecords) {
+                end();
+                emit workEnded();
+            }
+            return;
+        }
         const uint64_t total = job_->progress->total.load(std::memory_order_relaxed);
         const uint64_t done = std::min(job_->progress->done.load(std::memory_order_relaxed), total);
         // Without a total the bar only shows that the work goes on.
@@ -169,36 +181,43 @@ void ContactsExchange::begin(const QString& title)
     job_->timer->start(ProgressInterval);
 }
 
-void ContactsExchange::runStep(const QString& label, bool cancellable, std::function<void(WorkProgress&)> work,
-                               std::function<void()> then)
+void ContactsExchange::runStep(const QString& label, bool cancellable, bool readsRecords,
+                               std::function<void(WorkProgress&, std::atomic<bool>&)> work, std::function<void()> then)
 {
     Job& job = *job_;
     job.progress = std::make_shared<WorkProgress>();
     job.cancellable = cancellable;
     job.dialog->setLabelText(label);
     job.cancelButton->setEnabled(cancellable);
+    *job.readsRecords = readsRecords;
 
     // What the step could not finish: memory that ran out is a message, never the end of the
     // program and the user's unsaved records.
     auto failure = std::make_shared<QString>();
-    QThread* thread = QThread::create([progress = job.progress, failure, work = std::move(work)] {
+    QThread* thread = QThread::create([progress = job.progress, reads = job.readsRecords, failure, work = std::move(work)] {
         try {
-            work(*progress);
+            work(*progress, *reads);
         } catch (const std::bad_alloc&) {
             *failure = u"не хватило памяти"_s;
         } catch (const std::exception& e) {
             *failure = QString::fromLocal8Bit(e.what());
         }
+        *reads = false;
     });
     job.thread = thread;
     threads_.push_back(thread);
     connect(thread, &QThread::finished, this, [this, thread, failure, then = std::move(then)] {
         threads_.erase(std::remove(threads_.begin(), threads_.end(), thread), threads_.end());
         thread->deleteLater();
-        // A cancelled step's result is dropped: the job it belonged to has ended.
+        // A step whose job was cancelled and has ended: its result is dropped.
         if (!job_ || job_->thread != thread)
             return;
         job_->thread = nullptr;
+        if (job_->stopping) {
+            end();
+            emit workEnded();
+            return;
+        }
         if (!failure->isEmpty()) {
             const QString title = job_->dialog->windowTitle();
             end();
@@ -214,11 +233,18 @@ void ContactsExchange::runStep(const QString& label, bool cancellable, std::func
 void ContactsExchange::cancel()
 {
     // Once the file is being written it is written whole: a half-written file is never left.
-    if (!job_ || !job_->cancellable)
+    if (!job_ || !job_->cancellable || job_->stopping)
         return;
     job_->progress->cancelled = true;
-    end();
-    emit workEnded();
+    if (!*job_->readsRecords) {
+        end();
+        emit workEnded();
+        return;
+    }
+    // The thread stops at its next look at the flag, a few hundred records on.
+    job_->stopping = true;
+    job_->cancelButton->setEnabled(false);
+    job_->dialog->setLabelText(u"Отмена…"_s);
 }
 
 void ContactsExchange::end()
@@ -248,21 +274,34 @@ void ContactsExchange::importContacts(const QString& fileName)
     struct Outcome {
         Result read;
         ContactsImport found;
+        DataTypeV2 records;  // the records as they were, then with the new ones after them
     };
     auto outcome = std::make_shared<Outcome>();
-    auto records = std::make_shared<const DataTypeV2>(BaseData);
+    const int countBefore = BaseData.Count;
     const std::string path = fileName.toStdString();
     begin(ImportTitle);
-    runStep(u"Чтение контактов из файла «%1»…"_s.arg(shownFileName(fileName)), true,
-            [outcome, records, path](WorkProgress& progress) {
-                outcome->read = readContactsFile(path, *records, outcome->found, &progress);
+    runStep(u"Чтение контактов из файла «%1»…"_s.arg(shownFileName(fileName)), true, true,
+            [outcome, path](WorkProgress& progress, std::atomic<bool>& readsRecords) {
+                // A copy made here, not on the window's thread: a million records take a good
+                // part of a second to copy.
+                outcome->records = BaseData;
+                readsRecords = false;
+                outcome->read = readContactsFile(path, outcome->records, outcome->found, &progress);
+                if (outcome->read && !progress.stopping())
+                    appendImport(outcome->found, outcome->records);
+                // Only the report's counts and names are wanted now: a million names are freed
+                // here rather than on the window's thread.
+                outcome->found.records = {};
             },
-            [this, outcome] {
+            [this, outcome, countBefore] {
                 end();
                 if (!outcome->read) {
                     showErrorBox(outcome->read);
+                } else if (!takeImportedRecords(BaseData, std::move(outcome->records), countBefore)) {
+                    // The window was disabled meanwhile: nothing can have changed the records the
+                    // new ones were checked against.
+                    showErrorBox(u"Контакты не добавлены: записи изменились, пока файл читался"_s);
                 } else {
-                    appendImport(outcome->found, BaseData);
                     form_->showAppendedRecords();
                     showReport("ImportReport", QString::fromStdString(importReport(outcome->found.tally)).trimmed());
                 }
@@ -274,13 +313,13 @@ void ContactsExchange::exportContacts(const QString& fileName)
 {
     if (busy())
         return;
-    auto records = std::make_shared<const DataTypeV2>(BaseData);
     auto text = std::make_shared<std::string>();
+    const int count = BaseData.Count;
     begin(ExportTitle);
-    runStep(u"Составление контактов…"_s, true,
-            [records, text](WorkProgress& progress) { formatVCards(*records, *text, &progress); },
-            [this, fileName, records, text] {
-                writeStep(fileName, text, u"В файл «%1» записано людей: %2."_s.arg(shownPathText(fileName)).arg(records->Count));
+    runStep(u"Составление контактов…"_s, true, true,
+            [text](WorkProgress& progress, std::atomic<bool>&) { formatVCards(BaseData, *text, &progress); },
+            [this, fileName, count, text] {
+                writeStep(fileName, text, u"В файл «%1» записано людей: %2."_s.arg(shownPathText(fileName)).arg(count));
             });
 }
 
@@ -294,25 +333,30 @@ void ContactsExchange::exportCalendar(const QString& fileName)
         showErrorBox(u"Календарь не записан: не загружается часть программы, которая его составляет (%1)"_s.arg(why));
         return;
     }
-    auto records = std::make_shared<const DataTypeV2>(BaseData);
     auto text = std::make_shared<std::string>();
     auto tally = std::make_shared<CalendarTally>();
     const std::time_t stamp = nowUtc();
     begin(CalendarTitle);
-    runStep(u"Составление календаря…"_s, true,
-            [format, records, text, tally, stamp](WorkProgress& progress) { format(*records, stamp, &progress, *text, *tally); },
-            [this, fileName, records, text, tally] {
+    runStep(u"Составление календаря…"_s, true, true,
+            [format, text, tally, stamp](WorkProgress& progress, std::atomic<bool>&) {
+                format(BaseData, stamp, &progress, *text, *tally);
+            },
+            [this, fileName, text, tally] {
                 const QString report = u"В файл «%1» записано людей: %2."_s.arg(shownPathText(fileName)).arg(tally->written);
                 writeStep(fileName, text, (report + u'\n' + QString::fromStdString(calendarNotes(*tally))).trimmed());
             });
 }
 
-void ContactsExchange::writeStep(const QString& fileName, std::shared_ptr<const std::string> text, const QString& report)
+void ContactsExchange::writeStep(const QString& fileName, std::shared_ptr<std::string> text, const QString& report)
 {
     auto written = std::make_shared<Result>();
     const std::string path = fileName.toStdString();
-    runStep(u"Запись файла «%1»…"_s.arg(shownFileName(fileName)), false,
-            [written, text, path](WorkProgress&) { *written = replaceFile(path, *text); },
+    runStep(u"Запись файла «%1»…"_s.arg(shownFileName(fileName)), false, false,
+            [written, text, path](WorkProgress&, std::atomic<bool>&) {
+                *written = replaceFile(path, *text);
+                // Hundreds of megabytes are given back here, not on the window's thread.
+                std::string().swap(*text);
+            },
             [this, written, report] {
                 end();
                 if (!*written)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,11 +21,12 @@ struct WorkProgress;
 //
 // Reading a contacts file of a million cards or writing a calendar of a million people takes
 // seconds, so the work runs on a thread of its own behind a progress dialog that can be
-// cancelled, with a busy cursor. The thread never touches BaseData: it works on a copy taken when
-// the command starts, and the database window is disabled until the work ends, so that nothing
-// changes the records the work was planned against. An import adds its records at the end, all
-// at once, unless it was cancelled; an export writes its file whole or not at all, and once its
-// text is ready the writing can no longer be cancelled.
+// cancelled, with a busy cursor. The database window is disabled while the work runs, a cancelled
+// work's thread included, so that none of its commands changes the records: the thread reads
+// BaseData as it stands and never writes it. An import makes the records with its new ones on its
+// thread and they take the place of the old ones at the end, at once, in the window's thread,
+// unless it was cancelled; an export writes its file whole or not at all, and once its text is
+// ready the writing can no longer be cancelled.
 class ContactsExchange : public QObject {
     Q_OBJECT
 public:
@@ -56,10 +58,12 @@ private:
     // A job: the window disabled, the busy cursor, the progress dialog under title.
     void begin(const QString& title);
     // One step of the job on a thread: then runs here, in the window's thread, once work is done,
-    // unless the job was cancelled meanwhile.
-    void runStep(const QString& label, bool cancellable, std::function<void(WorkProgress&)> work, std::function<void()> then);
+    // unless the job was cancelled meanwhile. A step that reads BaseData says so; its work clears
+    // the flag it is given once it no longer does, if that is before it ends.
+    void runStep(const QString& label, bool cancellable, bool readsRecords,
+                 std::function<void(WorkProgress&, std::atomic<bool>&)> work, std::function<void()> then);
     // The export's last step: the text written to the file, then the report.
-    void writeStep(const QString& fileName, std::shared_ptr<const std::string> text, const QString& report);
+    void writeStep(const QString& fileName, std::shared_ptr<std::string> text, const QString& report);
     void cancel();
     void end();
     void showReport(const char* name, const QString& text);

@@ -1064,6 +1064,17 @@ void appendImport(const ContactsImport& import, DataTypeV2& data)
         appendRecord(data, b.name, b.date, b.yearKnown);
 }
 
+bool takeImportedRecords(DataTypeV2& data, DataTypeV2&& imported, int countBefore)
+{
+    if (data.Count != countBefore || imported.Count < countBefore)
+        return false;
+    data.Names = std::move(imported.Names);
+    data.Dates = std::move(imported.Dates);
+    data.YearKnown = std::move(imported.YearKnown);
+    data.Count = imported.Count;
+    return true;
+}
+
 ImportTally appendVCards(std::string_view bytes, DataTypeV2& data)
 {
     ContactsImport import = planImport(bytes, data);

@@ -137,6 +137,12 @@ Result readContactsFile(const std::string& path, const DataTypeV2& data, Contact
 // Appends the records found, in their order.
 void appendImport(const ContactsImport& import, DataTypeV2& data);
 
+// Puts the records of imported in place of data's, at once: imported is a copy of data with an
+// import appended, made on a reader's thread so that appending a million records costs the
+// window's thread nothing. False, nothing changed, when data no longer has the countBefore
+// records the copy was made from.
+bool takeImportedRecords(DataTypeV2& data, DataTypeV2&& imported, int countBefore);
+
 // planImport and appendImport at once.
 ImportTally appendVCards(std::string_view bytes, DataTypeV2& data);
 

@@ -212,7 +212,7 @@ private slots:
         QProgressDialog* progress = exchange()->progressDialog();
         QVERIFY(progress);
         progress->findChild<QPushButton*>()->click();
-        QVERIFY(!exchange()->busy());
+        QVERIFY(workEnds());
         QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(BaseForm->isEnabled());
         // Whatever the reading thread had done, nothing of it reaches the records.
@@ -229,7 +229,7 @@ private slots:
             else
                 exchange()->exportCalendar(run.path(name));
             emit exchange()->progressDialog()->canceled();
-            QVERIFY(!exchange()->busy());
+            QVERIFY(workEnds());
         }
         QTest::qWait(200);
         QVERIFY(!QFileInfo::exists(run.path(u"new.vcf"_s)));
