@@ -36,6 +36,7 @@ const QString CalendarFilter = u"Календарь iCalendar (*.ics);;Все ф
 constexpr int ProgressInterval = 100;
 // Work that ends sooner shows no progress dialog at all.
 constexpr int ProgressDelay = 300;
+constexpr int ProgressWidth = 440;
 
 // A file's name as a progress dialog shows it: the name without its folder, a long one cut.
 QString shownFileName(const QString& path)
@@ -151,12 +152,16 @@ void ContactsExchange::begin(const QString& title)
     dialog->setObjectName(u"ContactsProgress"_s);
     dialog->setWindowTitle(title);
     dialog->setFont(form_->font());
+    // Room for a label with a file name in it, so that the dialog does not change its width as
+    // the steps change the label.
+    dialog->setMinimumWidth(ProgressWidth);
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
     auto* button = new QPushButton(u"Отмена"_s, dialog);
     dialog->setCancelButton(button);
     disconnect(dialog, &QProgressDialog::canceled, dialog, &QProgressDialog::cancel);
     connect(dialog, &QProgressDialog::canceled, this, &ContactsExchange::cancel);
+    dialog->installEventFilter(this);
     dialog->setMinimumDuration(ProgressDelay);
     job_->dialog = dialog;
     job_->cancelButton = button;
@@ -228,6 +233,18 @@ void ContactsExchange::runStep(const QString& label, bool cancellable, bool read
         then();
     });
     thread->start();
+}
+
+// A window manager that draws a close box all the same: closing is cancelling, and the dialog
+// goes when the work does.
+bool ContactsExchange::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && job_ && watched == job_->dialog) {
+        event->ignore();
+        cancel();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ContactsExchange::cancel()

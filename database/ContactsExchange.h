@@ -49,6 +49,9 @@ signals:
     // The work ended: done (its report shown), failed (its error shown) or cancelled.
     void workEnded();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Job;
 

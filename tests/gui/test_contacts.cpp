@@ -221,16 +221,14 @@ private slots:
         QCOMPARE(BaseForm->rowCount(), 2);
         QVERIFY(!BaseForm->findChild<QMessageBox*>(u"ImportReport"_s));
 
-        // A cancelled export leaves no new file, and an old one whole. The dialog says it is
-        // cancelled as Esc says it.
-        for (const QString& name : {u"new.vcf"_s, u"old.ics"_s}) {
-            if (name.endsWith(u".vcf"_s))
-                exchange()->exportContacts(run.path(name));
-            else
-                exchange()->exportCalendar(run.path(name));
-            emit exchange()->progressDialog()->canceled();
-            QVERIFY(workEnds());
-        }
+        // A cancelled export leaves no new file, and an old one whole: one closed as by its
+        // title bar, one cancelled as Esc does.
+        exchange()->exportContacts(run.path(u"new.vcf"_s));
+        exchange()->progressDialog()->close();
+        QVERIFY(workEnds());
+        exchange()->exportCalendar(run.path(u"old.ics"_s));
+        emit exchange()->progressDialog()->canceled();
+        QVERIFY(workEnds());
         QTest::qWait(200);
         QVERIFY(!QFileInfo::exists(run.path(u"new.vcf"_s)));
         QCOMPARE(fileBytes(run.path(u"old.ics"_s)), QByteArray("old calendar"));
