@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -47,9 +48,11 @@ DataTypeV2 makePeople(int count)
 }
 
 // Linux keeps the peak resident memory as VmHWM and sets it back to the present when 5 is written
-// to clear_refs: the peak of one benchmark, not of the whole run.
+// to clear_refs: the peak of one benchmark, not of the whole run. What an earlier benchmark freed
+// is given back to the system first, or it would count as present.
 void resetPeakMemory()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
