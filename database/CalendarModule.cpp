@@ -1,6 +1,7 @@
 #include "store/ICalendar.h"
 
-extern "C" void kalvenaFormatICalendar(const DataTypeV2& data, std::time_t stamp, std::string& text)
+extern "C" bool kalvenaFormatICalendar(const DataTypeV2& data, std::time_t stamp, WorkProgress* progress, std::string& text,
+                                       CalendarTally& tally)
 {
-    text = formatICalendar(data, stamp);
+    return formatICalendar(data, stamp, std::nullopt, text, tally, progress);
 }

@@ -137,8 +137,10 @@ void TBaseForm::buildMenus()
     item(file, N8, "N8", u"Настройки"_s, {Qt::Key_F1}, &TBaseForm::N8Click);
     item(file, N12, "N12", u"Поиск"_s, {Qt::Key_F2}, &TBaseForm::N12Click);
     item(file, N9, "N9", u"Конвертировать старую базу данных"_s, {Qt::Key_F3}, &TBaseForm::N9Click);
-    item(file, Esc1, "Esc1", u"Закрыть"_s, {Qt::Key_Escape}, &TBaseForm::Esc1Click);
+    // The contacts and calendar items stand with the other file commands; "Закрыть" stays last.
     new ContactsExchange(this, file);
+    file->addSeparator();
+    item(file, Esc1, "Esc1", u"Закрыть"_s, {Qt::Key_Escape}, &TBaseForm::Esc1Click);
 
     QMenu* edit = menuBar()->addMenu(u"Правка"_s);
     edit->setObjectName(u"MenuEdit"_s);

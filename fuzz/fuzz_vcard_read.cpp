@@ -1,15 +1,48 @@
 // Any bytes as a contacts file: the reader must not crash, every record it gives must be one the
-// store can keep, and the records written out as vCards must read back the same.
+// store can keep, the same bytes arriving in pieces must give the same cards, and the records
+// written out as vCards must read back the same.
 #include "store/Calendar.h"
 #include "store/VCard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+// The cards of the bytes handed over in pieces of the given sizes, one after another, as a file's
+// reader hands them: what was not taken comes again at the front of the next piece.
+std::vector<ContactCard> readInPieces(std::string_view bytes, std::string_view sizes)
+{
+    std::vector<ContactCard> cards;
+    VCardReader reader([&](ContactCard&& card) { cards.push_back(std::move(card)); });
+    std::string pending;
+    size_t next = 0;
+    while (!bytes.empty()) {
+        const size_t piece = sizes.empty() ? bytes.size() : static_cast<unsigned char>(sizes[next++ % sizes.size()]) % 64 + 1;
+        pending.append(bytes.substr(0, piece));
+        bytes.remove_prefix(std::min(piece, bytes.size()));
+        pending.erase(0, reader.read(pending, false));
+    }
+    if (reader.read(pending, true) != pending.size())
+        std::abort();
+    return cards;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    const std::vector<ContactCard> cards = readVCards(std::string_view(reinterpret_cast<const char*>(bytes), size));
+    const std::string_view input(reinterpret_cast<const char*>(bytes), size);
+    const std::vector<ContactCard> cards = readVCards(input);
+    // The first bytes choose the sizes of the pieces.
+    const std::vector<ContactCard> pieces = readInPieces(input, input.substr(0, std::min<size_t>(size, 8)));
+    if (pieces.size() != cards.size())
+        std::abort();
+    for (size_t i = 0; i < cards.size(); ++i)
+        if (pieces[i].birthday != cards[i].birthday || pieces[i].skipped != cards[i].skipped || pieces[i].written != cards[i].written)
+            std::abort();
     DataTypeV2 data;
     setDefaults(data);
     for (const ContactCard& card : cards) {

@@ -31,3 +31,10 @@ std::string cp1251ToUtf8(std::string_view bytes);
 
 // Empty when the text holds a character Windows-1251 cannot hold, or is not valid UTF-8.
 std::optional<std::string> utf8ToCp1251(std::string_view text);
+
+// The text with each character Windows-1251 cannot hold replaced by its nearest form there:
+// é → e, ß → ss, қ → к; a letter written as a letter and a combining mark (и and a breve) is
+// the one letter (й). changed tells whether a character was replaced or an accent dropped; a
+// character that shows nothing (a zero-width space) is dropped without counting. Empty when a
+// character has no such form (Chinese, an emoji) or the text is not valid UTF-8.
+std::optional<std::string> utf8ToCp1251Nearest(std::string_view text, bool& changed);

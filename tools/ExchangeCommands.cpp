@@ -70,7 +70,28 @@ int exportIcs(const std::vector<std::string>& args)
     DataTypeV2 data;
     if (const std::optional<int> failed = loadExisting(words.file(), data))
         return *failed;
-    return writeOut(formatICalendar(data, nowUtc(), alarmDays)) ? 0 : fail("Не удалось вывести текст");
+    // The calendar goes out an event at a time, gathered into pieces of some kilobytes: a
+    // database of a million records is never a calendar in memory.
+    std::string pending;
+    const auto flush = [&] {
+        const bool written = writeOut(pending);
+        pending.clear();
+        return written;
+    };
+    CalendarTally tally;
+    const bool written = writeICalendar(data, nowUtc(), alarmDays, [&](std::string_view piece) {
+        pending += piece;
+        return pending.size() < 65536 || flush();
+    }, tally);
+    if (!written || !flush())
+        return fail("Не удалось вывести текст");
+    // What was left out is said beside the calendar, not in it.
+    const std::string notes = calendarNotes(tally);
+    for (size_t from = 0, to; from < notes.size(); from = to + 1) {
+        to = notes.find('\n', from);
+        std::fprintf(stderr, "kalvena-db: %s\n", notes.substr(from, to - from).c_str());
+    }
+    return 0;
 }
 
 }  // namespace

@@ -168,3 +168,172 @@ TEST(ICalendarExport, theSameRecordsGiveTheSameUidsAndNoAlarmUnlessAsked)
         uids.insert(icalcomponent_get_uid(e));
     EXPECT_EQ(uids.size(), 4u);
 }
+
+TEST(ICalendarExport, writesTheBytesItAlwaysWrote)
+{
+    // The same person twice, a folded line, 29 February and a reminder: the calendar as it was
+    // written when the whole of it was one libical component, byte for byte.
+    DataTypeV2 data = birthdays();
+    data.Count = 4;
+    resizeRecords(data);
+    data.Names.set(4, data.Names[1]);
+    data.Dates[4] = data.Dates[1];
+    data.YearKnown[4] = 1;
+    EXPECT_EQ(formatICalendar(data, Stamp, 3),
+    "BEGIN:VCALENDAR\r\n"
+    "VERSION:2.0\r\n"
+    "PRODID:-//Kalvena//Kalvena 2.0//RU\r\n"
+    "CALSCALE:GREGORIAN\r\n"
+    "METHOD:PUBLISH\r\n"
+    "BEGIN:VEVENT\r\n"
+    "UID:c3af2ecdcf7c6239-19800315@kalvena\r\n"
+    "DTSTAMP:20261214T093000Z\r\n"
+    "DTSTART;VALUE=DATE:19800315\r\n"
+    "RRULE:FREQ=YEARLY\r\n"
+    "SUMMARY:День рождения: Анна Петрова\r\n"
+    "DESCRIPTION:Дата рождения: 15.03.1980\r\n"
+    "TRANSP:TRANSPARENT\r\n"
+    "BEGIN:VALARM\r\n"
+    "ACTION:DISPLAY\r\n"
+    "DESCRIPTION:День рождения: Анна Петрова\r\n"
+    "TRIGGER:-P3D\r\n"
+    "END:VALARM\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\n"
+    "UID:ef7739e60baa9142-0901@kalvena\r\n"
+    "DTSTAMP:20261214T093000Z\r\n"
+    "DTSTART;VALUE=DATE:20000901\r\n"
+    "RRULE:FREQ=YEARLY\r\n"
+    "SUMMARY:День рождения: Петров\\, Иван\r\n"
+    "DESCRIPTION:Дата рождения: 01.09\\, год \r\n"
+    " неизвестен\r\n"
+    "TRANSP:TRANSPARENT\r\n"
+    "BEGIN:VALARM\r\n"
+    "ACTION:DISPLAY\r\n"
+    "DESCRIPTION:День рождения: Петров\\, Иван\r\n"
+    "TRIGGER:-P3D\r\n"
+    "END:VALARM\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\n"
+    "UID:0add9825cd0af37d-19840229@kalvena\r\n"
+    "DTSTAMP:20261214T093000Z\r\n"
+    "DTSTART;VALUE=DATE:19840229\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2\r\n"
+    "SUMMARY:День рождения: Ольга\r\n"
+    "DESCRIPTION:Дата рождения: 29.02.1984\r\n"
+    "TRANSP:TRANSPARENT\r\n"
+    "BEGIN:VALARM\r\n"
+    "ACTION:DISPLAY\r\n"
+    "DESCRIPTION:День рождения: Ольга\r\n"
+    "TRIGGER:-P3D\r\n"
+    "END:VALARM\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\n"
+    "UID:c3af2ecdcf7c6239-19800315-2@kalvena\r\n"
+    "DTSTAMP:20261214T093000Z\r\n"
+    "DTSTART;VALUE=DATE:19800315\r\n"
+    "RRULE:FREQ=YEARLY\r\n"
+    "SUMMARY:День рождения: Анна Петрова\r\n"
+    "DESCRIPTION:Дата рождения: 15.03.1980\r\n"
+    "TRANSP:TRANSPARENT\r\n"
+    "BEGIN:VALARM\r\n"
+    "ACTION:DISPLAY\r\n"
+    "DESCRIPTION:День рождения: Анна Петрова\r\n"
+    "TRIGGER:-P3D\r\n"
+    "END:VALARM\r\n"
+    "END:VEVENT\r\n"
+    "END:VCALENDAR\r\n");
+}
+
+TEST(ICalendarExport, goesOutOneEventAtATimeAndStopsWhenAsked)
+{
+    const DataTypeV2 data = birthdays();
+    std::vector<std::string> pieces;
+    CalendarTally tally;
+    ASSERT_TRUE(writeICalendar(data, Stamp, std::nullopt, [&](std::string_view piece) {
+        pieces.emplace_back(piece);
+        return true;
+    }, tally));
+    ASSERT_EQ(pieces.size(), 5u);
+    EXPECT_TRUE(pieces[0].starts_with("BEGIN:VCALENDAR\r\n"));
+    EXPECT_EQ(pieces[0].find("VEVENT"), std::string::npos);
+    for (size_t i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(pieces[i].starts_with("BEGIN:VEVENT\r\n")) << pieces[i];
+        EXPECT_TRUE(pieces[i].ends_with("END:VEVENT\r\n")) << pieces[i];
+    }
+    EXPECT_EQ(pieces[4], "END:VCALENDAR\r\n");
+    EXPECT_EQ(tally.written, 3u);
+
+    // An output that fails stops the export at that piece.
+    size_t taken = 0;
+    EXPECT_FALSE(writeICalendar(data, Stamp, std::nullopt, [&](std::string_view) { return ++taken < 2; }, tally));
+    EXPECT_EQ(taken, 2u);
+
+    // A cancel is seen within a few hundred records.
+    DataTypeV2 many;
+    setDefaults(many);
+    many.Count = 2000;
+    resizeRecords(many);
+    for (size_t i = 1; i <= 2000; ++i) {
+        many.Names.set(i, "A" + std::to_string(i));
+        many.Dates[i] = 30000;
+        many.YearKnown[i] = 1;
+    }
+    WorkProgress progress;
+    size_t events = 0;
+    EXPECT_FALSE(writeICalendar(many, Stamp, std::nullopt, [&](std::string_view piece) {
+        if (piece.starts_with("BEGIN:VEVENT") && ++events == 100)
+            progress.cancelled = true;
+        return true;
+    }, tally, &progress));
+    EXPECT_LT(events, 400u);
+    EXPECT_EQ(progress.total, 2000u);
+}
+
+TEST(ICalendarExport, writesOnlyWhatAReaderTakesAndCountsTheRest)
+{
+    DataTypeV2 data;
+    setDefaults(data);
+    struct Row {
+        std::string name;
+        year_month_day date;
+        bool yearKnown;
+    };
+    const std::vector<Row> rows = {
+        {std::string("\xC0\xED\xED\xE0\0\xCF\xE5\xF2\xF0\xEE\xE2\xE0", 12), year{1980} / March / 15, true},  // Анна, NUL, Петрова
+        {"\xC8\xE2\xE0\xED\x01\x7F\xCF\xE5\xF2\xF0\xEE\xE2", year{1990} / May / 1, true},                  // Иван, two controls, Петров
+        {"\xCE\xEB\xFC\xE3\xE0", year{3000} / December / 31, true},                                        // Ольга, the last day written
+        {"\xCF\xB8\xF2\xF0", year{3001} / January / 1, true},                                              // Пётр, too late
+        {"\xCC\xE0\xF0\xE8\xFF", year{9999} / December / 31, true},                                        // Мария, too late
+        {"\xC4\xE8\xEC\xE0", year{9999} / June / 1, false},                                                // Дима, no year: placed in 2000
+    };
+    data.Count = static_cast<int32_t>(rows.size());
+    resizeRecords(data);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        data.Names.set(i + 1, rows[i].name);
+        data.Dates[i + 1] = serialAtTimeOfDay(rows[i].date, EditorDayFraction);
+        data.YearKnown[i + 1] = rows[i].yearKnown ? 1 : 0;
+    }
+    CalendarTally tally;
+    const std::string written = formatICalendar(data, Stamp, std::nullopt, &tally);
+    EXPECT_EQ(tally.written, 4u);
+    EXPECT_EQ(tally.lateYears, 2u);
+    EXPECT_EQ(tally.namesCleaned, 2u);
+    EXPECT_EQ(calendarNotes(tally), "Не записано в календарь: 2 — год рождения позже 3000, такую дату календари не принимают.\n"
+                                    "Имён с управляющими знаками: 2 — в календаре эти знаки заменены пробелами.\n");
+    for (char c : written)
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n') << static_cast<int>(c);
+
+    Component calendar(icalparser_parse_string(written.c_str()));
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(icalcomponent_count_errors(calendar.get()), 0);
+    const std::vector<icalcomponent*> found = events(calendar.get());
+    ASSERT_EQ(found.size(), 4u);
+    const char* summaries[] = {"День рождения: Анна Петрова", "День рождения: Иван  Петров", "День рождения: Ольга", "День рождения: Дима"};
+    const int years[] = {1980, 1990, 3000, 2000};
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_STREQ(icalcomponent_get_summary(found[i]), summaries[i]);
+        EXPECT_EQ(icalcomponent_get_dtstart(found[i]).year, years[i]);
+        EXPECT_EQ(icalcomponent_count_errors(found[i]), 0);
+    }
+}

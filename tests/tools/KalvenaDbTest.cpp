@@ -222,7 +222,8 @@ TEST_F(KalvenaDb, importVcardAddsBirthdaysSavesAndReports)
     const ProgramOutput result = run({"import-vcard", "contacts.vcf"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "Добавлено записей: 1\nПропущено карточек: 2\n"
-                          "  без даты рождения: 1\n  уже есть в базе данных: 1\n");
+                          "  без даты рождения: 1\n  уже есть в базе данных: 1\n"
+                          "Пропущены:\n  2. Анна Петрова — уже есть в базе данных\n  3. Пётр — без даты рождения\n");
     // 29.02.2000 at the editor's time of day, without its year.
     EXPECT_EQ(read("Kalvena Database v2.dat"), "3" + ExampleFile.substr(1) + "\xCE\xEB\xFC\xE3\xE0 3.65859002295949E+0004 unknown\r\n");
 }
@@ -331,4 +332,20 @@ TEST_F(KalvenaDb, commandsThatSaveRefuseWhileTheProgramHoldsTheFolder)
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_FALSE(fs::exists(folder / ".Kalvena.lock"));
     }
+}
+
+TEST_F(KalvenaDb, exportIcsLeavesOutWhatNoCalendarReadsAndSaysSo)
+{
+    // Анна, a NUL, Петрова on 15.03.1980; Иван on 01.01.3001.
+    write("Kalvena Database v2.dat", Settings + std::string("\xC0\xED\xED\xE0\0\xCF\xE5\xF2\xF0\xEE\xE2\xE0", 12)
+                                         + " 2.92950000000000E+0004\r\n\xC8\xE2\xE0\xED 4.02134000000000E+0005\r\n");
+    const ProgramOutput ics = run({"export-ics"});
+    EXPECT_EQ(ics.exitCode, 0) << ics.err;
+    EXPECT_NE(ics.out.find("\r\nSUMMARY:День рождения: Анна Петрова\r\n"), std::string::npos) << ics.out;
+    EXPECT_EQ(ics.out.find('\0'), std::string::npos);
+    EXPECT_EQ(ics.out.find("DTSTART:0000"), std::string::npos);
+    EXPECT_EQ(ics.out.find("Иван"), std::string::npos);
+    EXPECT_TRUE(ics.out.ends_with("END:VEVENT\r\nEND:VCALENDAR\r\n"));
+    EXPECT_EQ(ics.err, "kalvena-db: Не записано в календарь: 1 — год рождения позже 3000, такую дату календари не принимают.\n"
+                       "kalvena-db: Имён с управляющими знаками: 1 — в календаре эти знаки заменены пробелами.\n");
 }
