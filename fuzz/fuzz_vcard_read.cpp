@@ -1,7 +1,8 @@
 // Any bytes as a contacts file: the reader must not crash, every record it gives must be one the
-// store can keep, the same bytes arriving in pieces must give the same cards, and the records
+// store can keep and the database file reads back the same, the same bytes arriving in pieces must give the same cards, and the records
 // written out as vCards must read back the same.
 #include "store/Calendar.h"
+#include "store/DatabaseFile.h"
 #include "store/VCard.h"
 
 #include <algorithm>
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         if (b.name.empty() || b.name.find_first_of("\r\n\x1A") != std::string::npos || b.name.front() == ' '
             || b.name.back() == ' ')
             std::abort();
-        if (!(b.date >= MinDateSerial - 1 && b.date <= MaxDateSerial + 1))
+        // A day the database file keeps: what the import accepts, the next start reads back.
+        if (!isCalendarSerial(b.date))
             std::abort();
         const auto date = serialToDate(b.date);
         if (std::abs(std::abs(b.date - std::trunc(b.date)) - EditorDayFraction) > 1e-6)
@@ -65,6 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         data.Dates.back() = b.date;
         data.YearKnown.back() = b.yearKnown ? 1 : 0;
     }
+
+    // The records imported are saved and read back as they are, dates to their fields.
+    DataTypeV2 saved;
+    BaseRead(formatDatabase(data), saved);
+    if (saved.Count != data.Count)
+        std::abort();
+    for (int i = 1; i <= data.Count; ++i)
+        if (saved.Names[i] != data.Names[i] || saved.YearKnown[i] != data.YearKnown[i]
+            || formatDateField(saved.Dates[i]) != formatDateField(data.Dates[i]))
+            std::abort();
 
     const std::vector<ContactCard> again = readVCards(formatVCards(data));
     if (again.size() != static_cast<size_t>(data.Count))
