@@ -1,6 +1,6 @@
 // Any bytes as a contacts file: the reader must not crash, every record it gives must be one the
-// store can keep and the database file reads back the same, the same bytes arriving in pieces must give the same cards, and the records
-// written out as vCards must read back the same.
+// store can keep and the database file reads back the same, the same bytes arriving in pieces must
+// give the same cards, and the records written out as vCards must read back the same.
 #include "store/Calendar.h"
 #include "store/DatabaseFile.h"
 #include "store/VCard.h"
