@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/BaseData.h"
+#include "store/DatabaseFile.h"
 #include "store/FileRead.h"
 
 #include <atomic>
