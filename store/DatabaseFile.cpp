@@ -668,6 +668,6 @@ Result BaseWrite(const std::string& path, const DataTypeV2& data)
 {
     const std::string bytes = formatDatabase(data);
     if (const std::string difference = differenceOnReading(bytes, data); !difference.empty())
-        return Result::failure("Файл " + quoted(path) + " не записан, прежний оставлен как был: " + difference);
+        return Result::failure("Файл " + inQuotes(path) + " не записан, прежний оставлен как был: " + difference);
     return replaceFile(path, bytes);
 }

@@ -111,7 +111,7 @@ void removeAbandonedTemporaries(const std::string& folder, const std::string& ba
 
 Result writeFailure(const std::string& path, int error)
 {
-    return Result::failure("Не удалось записать файл " + quoted(path) + ": " + systemErrorText(error));
+    return Result::failure("Не удалось записать файл " + inQuotes(path) + ": " + systemErrorText(error));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 FileRead unreadable(const std::string& path, const std::string& reason)
 {
-    return {FileState::Unreadable, Result::failure("Не удалось прочитать файл " + quoted(path) + ": " + reason)};
+    return {FileState::Unreadable, Result::failure("Не удалось прочитать файл " + inQuotes(path) + ": " + reason)};
 }
 
 std::string tooLarge(size_t size, size_t maxSize)
@@ -68,7 +68,7 @@ FileRead openRegular(const std::string& path, size_t limit, bool refuseLarger, i
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT)
-            return {FileState::Missing, Result::failure("Файл " + quoted(path) + " не найден")};
+            return {FileState::Missing, Result::failure("Файл " + inQuotes(path) + " не найден")};
         return unreadable(path, systemErrorText(errno));
     }
     FileRead outcome;

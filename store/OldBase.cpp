@@ -54,7 +54,7 @@ Result OldBaseImport(const std::string& path, DataTypeV2& data)
     if (const FileRead opened = readFileStart(path, OldBaseSize, bytes); !opened.read())
         return opened.result;
     if (!appendOldRecords(bytes, data))
-        return Result::failure("Файл " + quoted(path) + " не является базой данных первой версии: в нём меньше "
+        return Result::failure("Файл " + inQuotes(path) + " не является базой данных первой версии: в нём меньше "
                                + std::to_string(OldBaseSize) + " байт");
     return Result::success();
 }

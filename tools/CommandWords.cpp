@@ -22,14 +22,14 @@ std::optional<std::string> parseCommandWords(const std::vector<std::string>& arg
         if (arg.size() > 1 && arg[0] == '-') {
             const auto option = std::find_if(options.begin(), options.end(), [&](const CommandOption& o) { return o.first == arg; });
             if (option == options.end())
-                return "Неизвестный параметр " + quoted(arg);
+                return "Неизвестный параметр " + inQuotes(arg);
             if (i + 1 == args.size())
                 return "После " + arg + " нужно значение";
             *option->second = args[++i];
             continue;
         }
         if (out.words.size() == required + 1)
-            return "Лишний аргумент " + quoted(arg);
+            return "Лишний аргумент " + inQuotes(arg);
         out.words.push_back(arg);
     }
     if (out.words.size() < required)
@@ -161,7 +161,7 @@ std::optional<std::string> FolderLock::take(const std::string& databaseFile)
                 ::unlink(path_.c_str());
                 ::close(fd_);
                 fd_ = -1;
-                return "Не удалось записать файл " + quoted(path_);
+                return "Не удалось записать файл " + inQuotes(path_);
             }
             return std::nullopt;
         }
@@ -172,14 +172,14 @@ std::optional<std::string> FolderLock::take(const std::string& databaseFile)
         const std::optional<LockHolder> holder = liveHolder(path_);
         if (holder) {
             if (holder->program == "kalvena-db")
-                return "База данных в папке " + quoted(folder) + " сейчас изменяется другой командой kalvena-db (процесс "
+                return "База данных в папке " + inQuotes(folder) + " сейчас изменяется другой командой kalvena-db (процесс "
                        + std::to_string(holder->pid) + "); попробуйте ещё раз, когда она закончит";
-            return "В папке " + quoted(folder) + " запущена программа Kalvena"
+            return "В папке " + inQuotes(folder) + " запущена программа Kalvena"
                    + (holder->pid > 0 ? " (процесс " + std::to_string(holder->pid) + ")" : std::string())
                    + ": она запишет свою копию базы данных при выходе. Закройте программу и повторите команду";
         }
         // Left by a copy that is gone: taken over, as the program's guard does.
         ::unlink(path_.c_str());
     }
-    return "Не удалось занять файл " + quoted(path_);
+    return "Не удалось занять файл " + inQuotes(path_);
 }

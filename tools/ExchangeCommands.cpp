@@ -37,7 +37,7 @@ int importVCard(const std::vector<std::string>& args)
         return fail(written.message);
     std::string report = importReport(tally);
     if (loaded.state == FileState::Missing)
-        report.insert(0, "Файла " + quoted(file) + " не было: записана новая база данных\n");
+        report.insert(0, "Файла " + inQuotes(file) + " не было: записана новая база данных\n");
     return writeOut(report) ? 0 : fail("Не удалось вывести текст");
 }
 
@@ -64,7 +64,7 @@ int exportIcs(const std::vector<std::string>& args)
         const char* last = alarmText->data() + alarmText->size();
         const auto [end, error] = std::from_chars(alarmText->data(), last, days);
         if (error != std::errc() || end != last || days < 0 || days > MaxAlarmDays)
-            return usageError("Число дней " + quoted(*alarmText) + " должно быть от 0 до " + std::to_string(MaxAlarmDays));
+            return usageError("Число дней " + inQuotes(*alarmText) + " должно быть от 0 до " + std::to_string(MaxAlarmDays));
         alarmDays = days;
     }
     DataTypeV2 data;

@@ -22,7 +22,7 @@ int runList(const std::vector<std::string>& args)
     if (todayText) {
         today = parseDateText(*todayText);
         if (!today)
-            return usageError("Неверная дата " + quoted(*todayText) + ", нужна дата вида ДД.ММ.ГГГГ");
+            return usageError("Неверная дата " + inQuotes(*todayText) + ", нужна дата вида ДД.ММ.ГГГГ");
     }
 
     // A file that is not there or cannot be read is an error: an empty listing would look done.

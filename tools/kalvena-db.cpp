@@ -87,13 +87,13 @@ int run(const std::string& command, const std::vector<std::string>& args)
         required = 1;
         missing = "Не указан порядок: name или date";
     } else if (command != "resave" && command != "show") {
-        return usageError("Неизвестная команда " + quoted(command));
+        return usageError("Неизвестная команда " + inQuotes(command));
     }
     CommandWords words;
     if (const auto problem = parseCommandWords(args, required, {}, missing, words))
         return usageError(*problem);
     if (command == "sort" && args[0] != "name" && args[0] != "date")
-        return usageError("Неизвестный порядок " + quoted(args[0]) + ", нужен name или date");
+        return usageError("Неизвестный порядок " + inQuotes(args[0]) + ", нужен name или date");
     const std::string& file = words.file();
 
     DataTypeV2 data;
@@ -129,7 +129,7 @@ int run(const std::string& command, const std::vector<std::string>& args)
     }
     if (const Result written = BaseWrite(file, data); !written)
         return fail(written.message);
-    if (created && !writeOut("Файла " + quoted(file) + " не было: записана новая база данных\n"))
+    if (created && !writeOut("Файла " + inQuotes(file) + " не было: записана новая база данных\n"))
         return fail("Не удалось вывести текст");
     return 0;
 }

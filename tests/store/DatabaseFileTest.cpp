@@ -635,3 +635,24 @@ TEST_F(SaveToDisk, takesAwayTheTemporaryFilesOfSavesThatDiedButNoneInUse)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folderEntries(), expected);
 }
+
+TEST(QuotedText, isCutAtThreeHundredCharactersAsTheWindowsCountThem)
+{
+    std::string cyrillic;
+    for (int i = 0; i < 400; ++i)
+        cyrillic += "ж";
+    std::string cyrillicCut;
+    for (int i = 0; i < 300; ++i)
+        cyrillicCut += "ж";
+    const std::pair<std::string, std::string> cases[] = {
+        {"a.dat", "«a.dat»"},
+        {std::string(300, 'a'), "«" + std::string(300, 'a') + "»"},
+        {std::string(301, 'a'), "«" + std::string(300, 'a') + "…»"},
+        {cyrillic, "«" + cyrillicCut + "…»"},
+        // A character beyond 16 bits counts two and is never split.
+        {std::string(299, 'a') + "\xF0\x9F\x98\x80", "«" + std::string(299, 'a') + "…»"},
+        {std::string(298, 'a') + "\xF0\x9F\x98\x80", "«" + std::string(298, 'a') + "\xF0\x9F\x98\x80»"},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(inQuotes(text), shown) << text.size();
+}
