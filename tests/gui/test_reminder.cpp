@@ -20,6 +20,7 @@
 
 #include <QBuffer>
 #include <csignal>
+#include <functional>
 #include <QDir>
 #include <QCheckBox>
 #include <QFile>
@@ -92,6 +93,27 @@ std::map<QString, QByteArray> withBackground(int w = 300, int h = 100)
 {
     return {{BackgroundName, jpegPicture(w, h)}};
 }
+
+// Notes, at the first paint of a window, whether a condition held then.
+struct FirstPaintWatch : QObject {
+    FirstPaintWatch(QWidget* window, std::function<bool()> condition) : condition_(std::move(condition))
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            othersThen = condition_();
+        }
+        return false;
+    }
+    bool painted = false;
+    bool othersThen = false;
+
+private:
+    std::function<bool()> condition_;
+};
 
 }  // namespace
 
@@ -166,6 +188,17 @@ void TestReminder::otherWindowsFollowTheFirstPaintAndShowTheRecordsReadAtStart()
     showFirstWindow();
     QVERIFY(readAhead.taken());
     QCOMPARE(BaseData.Count, 10);
+    // None of the other windows exists when the first paint comes, whether it came inside
+    // showFirstWindow or comes later from the event loop (then a busy machine may run the making of
+    // the others in the same wait).
+    const auto othersExist = [] { return BaseForm || AddForm || AboutForm || SettingsForm || OKform || SearchForm || ConfirmForm; };
+    bool othersAtFirstPaint = othersExist();
+    FirstPaintWatch watch(MainForm, othersExist);
+    if (MainForm->BirthArray.empty()) {
+        QTRY_VERIFY(watch.painted);
+        othersAtFirstPaint = watch.othersThen;
+    }
+    QVERIFY(!othersAtFirstPaint);
     QTRY_VERIFY(!MainForm->BirthArray.empty());
     std::vector<BirthEntry> made;
     buildBirthArray(BaseData, todaySerial(), made);
@@ -175,7 +208,6 @@ void TestReminder::otherWindowsFollowTheFirstPaintAndShowTheRecordsReadAtStart()
         QCOMPARE(MainForm->BirthArray[i].DaysLeft, made[i].DaysLeft);
     }
     QVERIFY(MainForm);
-    QVERIFY(!BaseForm && !AddForm && !AboutForm && !SettingsForm && !OKform && !SearchForm && !ConfirmForm);
     QTRY_VERIFY(ConfirmForm);
     QVERIFY(BaseForm && AddForm && AboutForm && SettingsForm && OKform && SearchForm);
     QCOMPARE(BaseForm->rowCount(), 11);
