@@ -21,7 +21,9 @@ void writeSignal(int number)
 {
     const int saved = errno;
     const char byte = static_cast<char>(number);
-    (void)::write(signalPipe[1], &byte, 1);
+    // A full pipe already holds a signal to act on: nothing is lost when this one is dropped.
+    if (::write(signalPipe[1], &byte, 1) < 0) {
+    }
     errno = saved;
 }
 
