@@ -5,6 +5,8 @@
 #include "store/Result.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -148,7 +150,7 @@ FolderLock::~FolderLock()
 
 std::optional<std::string> FolderLock::take(const std::string& databaseFile)
 {
-    const std::string folder = folderOf(databaseFile);
+    std::string folder = folderOf(databaseFile);
     path_ = folder + "/" + LockFileName;
     for (int attempt = 0; attempt < 2; ++attempt) {
         fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -171,6 +173,11 @@ std::optional<std::string> FolderLock::take(const std::string& databaseFile)
             return std::nullopt;
         const std::optional<LockHolder> holder = liveHolder(path_);
         if (holder) {
+            // The folder as the user knows it, not as "." or a path relative to somewhere.
+            if (char* full = ::realpath(folder.c_str(), nullptr)) {
+                folder = full;
+                std::free(full);
+            }
             if (holder->program == "kalvena-db")
                 return "База данных в папке " + inQuotes(folder) + " сейчас изменяется другой командой kalvena-db (процесс "
                        + std::to_string(holder->pid) + "); попробуйте ещё раз, когда она закончит";

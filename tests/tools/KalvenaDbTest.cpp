@@ -315,7 +315,9 @@ TEST_F(KalvenaDb, commandsThatSaveRefuseWhileTheProgramHoldsTheFolder)
         const ProgramOutput result = run(args);
         EXPECT_EQ(result.exitCode, 1) << testing::PrintToString(args);
         EXPECT_TRUE(isOneLine(result.err)) << result.err;
-        EXPECT_NE(result.err.find("запущена программа Kalvena (процесс " + std::to_string(getpid()) + ")"), std::string::npos)
+        EXPECT_NE(result.err.find("В папке «" + fs::canonical(folder).string() + "» запущена программа Kalvena (процесс "
+                                  + std::to_string(getpid()) + ")"),
+                  std::string::npos)
             << result.err;
         EXPECT_EQ(result.out, "");
     }
