@@ -47,7 +47,7 @@ deb="$out/kalvena_${version}_${arch}.deb"
 # What the package holds: everything under /usr, the modules beside the programs' bin folder.
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$out/contents"
 for path in /usr/bin/kalvena /usr/bin/kalvena-db /usr/bin/kalvena-start \
-    /usr/lib/kalvena/kalvena-metafile.so /usr/lib/kalvena/kalvena-calendar.so \
+    /usr/lib/kalvena/kalvena-metafile /usr/lib/kalvena/kalvena-calendar.so \
     /usr/share/kalvena/defaults/Фон.jpg /usr/share/kalvena/help/kalvena.html \
     /usr/share/applications/kalvena.desktop /usr/share/icons/hicolor/scalable/apps/kalvena.svg \
     /usr/share/icons/hicolor/48x48/apps/kalvena.png /usr/share/metainfo/org.kalvena.Kalvena.metainfo.xml \
