@@ -5,6 +5,8 @@
 #include "store/ICalendar.h"
 #include "store/VCard.h"
 
+#include "People.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,30 +24,6 @@ namespace {
 constexpr int People = 100'000;
 constexpr std::time_t Stamp = 1797240600;  // 14.12.2026 09:30 UTC
 
-DataTypeV2 makePeople(int count)
-{
-    DataTypeV2 data;
-    setDefaults(data);
-    data.Count = count;
-    resizeRecords(data);
-    std::mt19937 random(2003);
-    // Cyrillic names of the usual lengths; dates from the editor carry a time of day.
-    std::uniform_int_distribution<int> letter(0xE0, 0xFF);
-    std::uniform_int_distribution<int> length(4, 12);
-    std::uniform_real_distribution<double> date(10000, 45000);
-    for (size_t i = 1; i <= static_cast<size_t>(count); ++i) {
-        std::string name(1, '\xC0');
-        for (int k = length(random); k > 0; --k)
-            name += static_cast<char>(letter(random));
-        name += ' ';
-        for (int k = length(random); k > 0; --k)
-            name += static_cast<char>(letter(random));
-        data.Names.set(i, name);
-        data.Dates[i] = date(random);
-        data.YearKnown[i] = i % 4 != 0;
-    }
-    return data;
-}
 
 // Linux keeps the peak resident memory as VmHWM and sets it back to the present when 5 is written
 // to clear_refs: the peak of one benchmark, not of the whole run. What an earlier benchmark freed
@@ -74,7 +52,7 @@ fs::path benchFile(const std::string& name)
 
 void BM_ICalendarStreamedToFile(benchmark::State& state)
 {
-    const DataTypeV2 data = makePeople(static_cast<int>(state.range(0)));
+    const DataTypeV2 data = benchPeople(static_cast<int>(state.range(0)));
     const std::string path = benchFile("birthdays.ics").string();
     double peak = 0;
     for (auto _ : state) {
@@ -100,7 +78,7 @@ void BM_ICalendarStreamedToFile(benchmark::State& state)
 
 void BM_ICalendarIntoText(benchmark::State& state)
 {
-    const DataTypeV2 data = makePeople(static_cast<int>(state.range(0)));
+    const DataTypeV2 data = benchPeople(static_cast<int>(state.range(0)));
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -117,7 +95,7 @@ void BM_ICalendarIntoText(benchmark::State& state)
 
 void BM_formatVCards(benchmark::State& state)
 {
-    const DataTypeV2 data = makePeople(static_cast<int>(state.range(0)));
+    const DataTypeV2 data = benchPeople(static_cast<int>(state.range(0)));
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -134,7 +112,7 @@ void BM_readContactsFile(benchmark::State& state)
 {
     const std::string path = benchFile("contacts.vcf").string();
     {
-        std::ofstream(path, std::ios::binary) << formatVCards(makePeople(static_cast<int>(state.range(0))));
+        std::ofstream(path, std::ios::binary) << formatVCards(benchPeople(static_cast<int>(state.range(0))));
     }
     DataTypeV2 empty;
     setDefaults(empty);

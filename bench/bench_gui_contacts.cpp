@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include "People.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,28 +32,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-DataTypeV2 people(int n, int seed)
+// The made-up people, without a background picture to load.
+DataTypeV2 people(int n, unsigned seed)
 {
-    DataTypeV2 data;
-    setDefaults(data);
+    DataTypeV2 data = reminderPeople(n, seed);
     data.BackgroundMode = 0;
-    data.Count = n;
-    resizeRecords(data);
-    std::mt19937 random(static_cast<unsigned>(seed));
-    std::uniform_int_distribution<int> day(static_cast<int>(dateToSerial(std::chrono::year{1930} / 1 / 1)),
-                                           static_cast<int>(dateToSerial(std::chrono::year{2020} / 12 / 31)));
-    for (int i = 1; i <= n; ++i) {
-        // A capital and small Cyrillic letters, a blank, a second word: names of the usual lengths.
-        std::string name(1, static_cast<char>(0xC0 + random() % 32));
-        for (auto k = 4 + random() % 8; k > 0; --k)
-            name += static_cast<char>(0xE0 + random() % 32);
-        name += ' ';
-        for (auto k = 4 + random() % 8; k > 0; --k)
-            name += static_cast<char>(0xE0 + random() % 32);
-        data.Names.set(static_cast<size_t>(i), name);
-        data.Dates[static_cast<size_t>(i)] = day(random) + EditorDayFraction;
-        data.YearKnown[static_cast<size_t>(i)] = i % 10 != 0;
-    }
     return data;
 }
 

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
+#include "People.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -86,26 +88,7 @@ class DataFolder {
 public:
     explicit DataFolder(int n)
     {
-        DataTypeV2 data;
-        setDefaults(data);
-        data.Count = n;
-        resizeRecords(data);
-        std::mt19937 random(20250315);
-        std::uniform_int_distribution<int> day(static_cast<int>(dateToSerial(std::chrono::year{1930} / 1 / 1)),
-                                               static_cast<int>(dateToSerial(std::chrono::year{2020} / 12 / 31)));
-        for (int i = 1; i <= n; ++i) {
-            // A capital and small Cyrillic letters, a blank, a second word: names of the usual lengths.
-            std::string name(1, static_cast<char>(0xC0 + random() % 32));
-            for (auto k = 4 + random() % 8; k > 0; --k)
-                name += static_cast<char>(0xE0 + random() % 32);
-            name += ' ';
-            for (auto k = 4 + random() % 8; k > 0; --k)
-                name += static_cast<char>(0xE0 + random() % 32);
-            data.Names.set(static_cast<size_t>(i), name);
-            data.Dates[static_cast<size_t>(i)] = day(random) + 0.9002295949;
-            data.YearKnown[static_cast<size_t>(i)] = i % 10 != 0;
-        }
-        const std::string bytes = formatDatabase(data);
+        const std::string bytes = formatDatabase(reminderPeople(n, 20250315));
         QFile file(QDir(dir_.path()).filePath(QString::fromLatin1(DatabaseFileName)));
         file.open(QIODevice::WriteOnly);
         file.write(bytes.data(), static_cast<qint64>(bytes.size()));

@@ -2,6 +2,8 @@
 #include "store/DatabaseFile.h"
 #include "store/DatabaseLoad.h"
 
+#include "People.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -16,27 +18,7 @@ constexpr int RecordCount = 100'000;
 
 DataTypeV2 makeDatabase()
 {
-    DataTypeV2 data;
-    setDefaults(data);
-    data.Count = RecordCount;
-    resizeRecords(data);
-    std::mt19937 random(2003);
-    // Cyrillic names of the usual lengths; dates from the editor carry a time of day.
-    std::uniform_int_distribution<int> letter(0xE0, 0xFF);
-    std::uniform_int_distribution<int> length(4, 12);
-    std::uniform_real_distribution<double> date(10000, 45000);
-    for (size_t i = 1; i <= RecordCount; ++i) {
-        std::string name(1, '\xC0');
-        for (int k = length(random); k > 0; --k)
-            name += static_cast<char>(letter(random));
-        name += ' ';
-        for (int k = length(random); k > 0; --k)
-            name += static_cast<char>(letter(random));
-        data.Names.set(i, name);
-        data.Dates[i] = date(random);
-        data.YearKnown[i] = i % 4 != 0;
-    }
-    return data;
+    return benchPeople(RecordCount);
 }
 
 fs::path benchFolder()
