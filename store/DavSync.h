@@ -4,7 +4,9 @@
 #include "store/Result.h"
 #include "store/WorkProgress.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Birthdays from an address book on a CardDAV server, and onto a calendar on a CalDAV server.
@@ -25,7 +27,13 @@ struct DavAccount {
     std::string userName;
     std::string calendarUrl;  // empty: the records are not put onto a calendar
     bool syncAtStart = false;
+    int alarmDays = -1;  // the calendar's events remind this many days before, 0 to MaxAlarmDays; -1: no reminder
 };
+
+// The module's file, and the names of the two files of ours in the data folder.
+inline constexpr char16_t DavModuleFile[] = u"kalvena-dav.so";
+inline constexpr char DavAccountFileName[] = "Kalvena DAV.conf";
+inline constexpr char DavStateFileName[] = "Kalvena DAV state.txt";
 
 // The account's file in folder; a folder without one gives an empty account and success.
 Result readDavAccount(const std::string& folder, DavAccount& account);
@@ -86,3 +94,72 @@ extern "C" bool kalvenaDavSync(const std::string& folder, const DavAccount& acco
                                WorkProgress* progress);
 extern "C" bool kalvenaDavStorePassword(const DavAccount& account, const std::string& password, Result& result);
 extern "C" bool kalvenaDavReadPassword(const DavAccount& account, std::string& password, Result& result);
+
+// What a sync remembers between runs, in its own file: which contact of the address book made
+// which record, and the events it put on the calendar. A record is known by its name, date and
+// year flag as the sync last wrote them, not by its place, so that sorting or editing other
+// records changes nothing; a record the sync cannot find so any more was changed by hand, and is
+// left as the user left it.
+struct DavContactState {
+    std::string href;  // the contact's full URL
+    std::string etag;
+    std::string uid;
+    bool hasRecord = false;  // the contact made a record, whose fields as written follow
+    std::string name;  // Windows-1251
+    double date = 0;
+    bool yearKnown = false;
+};
+
+struct DavEventState {
+    std::string uid;
+    std::string href;
+    std::string etag;
+    std::string digest;  // of the event's text without its time stamp: unchanged, it is not put again
+};
+
+struct DavState {
+    std::string addressBookUrl;
+    std::string syncToken;  // empty: the next sync lists the whole address book
+    std::vector<DavContactState> contacts;
+    std::string calendarUrl;
+    std::vector<DavEventState> events;
+};
+
+// The sync's file as text and back; a damaged text is an error naming the file.
+std::string formatDavState(const DavState& state);
+Result parseDavState(std::string_view text, const std::string& path, DavState& state);
+// The file in folder; a folder without one gives an empty state and success.
+Result readDavState(const std::string& folder, DavState& state);
+
+// A contact as a listing of the address book names it: its URL and tag, or that it is gone.
+struct DavListed {
+    std::string href;
+    std::string etag;
+    bool gone = false;
+};
+
+// Which contacts of a listing are to be fetched (new, or their tag changed) and which are gone:
+// those the listing says are gone, and with a full listing also those it does not name.
+void planDavFetch(const DavState& state, const std::vector<DavListed>& listing, bool fullListing,
+                  std::vector<std::string>& fetch, std::vector<std::string>& gone);
+
+// A contact as fetched: its URL, its tag and its vCard.
+struct DavContact {
+    std::string href;
+    std::string etag;
+    std::string card;
+};
+
+// What a pull found on the server since the state was written.
+struct DavPullChanges {
+    std::string addressBookUrl;
+    std::string syncToken;
+    std::vector<DavContact> fetched;
+    std::vector<std::string> gone;
+};
+
+// Works the changes into records (a copy of the records the state was written against) and
+// gives the state after them: contacts' records added, changed and removed; records typed by
+// hand, and records changed by hand since the sync wrote them, never touched. A state of another
+// address book is left behind: its records stay, as if typed by hand.
+DavReport planDavPull(const DavState& before, const DavPullChanges& changes, DataTypeV2& records, DavState& after);
