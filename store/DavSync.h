@@ -94,6 +94,8 @@ extern "C" bool kalvenaDavSync(const std::string& folder, const DavAccount& acco
                                WorkProgress* progress);
 extern "C" bool kalvenaDavStorePassword(const DavAccount& account, const std::string& password, Result& result);
 extern "C" bool kalvenaDavReadPassword(const DavAccount& account, std::string& password, Result& result);
+// Whether url may be an account's address book or calendar: https://, or http:// to this machine only.
+extern "C" bool kalvenaDavUsableUrl(const std::string& url, Result& result);
 
 // What a sync remembers between runs, in its own file: which contact of the address book made
 // which record, and the events it put on the calendar. A record is known by its name, date and

@@ -14,6 +14,8 @@ int runList(const std::vector<std::string>& args);
 // any other. Each takes the words after its name and returns the exit code.
 using CommandRunner = int (*)(const std::vector<std::string>& args);
 CommandRunner exchangeCommand(const std::string& name);
+// The address book commands (account, sync) by name; null for any other.
+CommandRunner davCommand(const std::string& name);
 
 // What every command prints. An error goes to standard error as "kalvena-db: message" and returns
 // the exit code; a wrong use adds where the help is and returns 2.

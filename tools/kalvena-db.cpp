@@ -31,6 +31,15 @@ constexpr char HelpText[] =
     "  kalvena-db export-ics [--alarm-days N] [FILE]\n"
     "                                        вывести дни рождения как календарь iCalendar,\n"
     "                                        с напоминанием за N дней\n"
+    "  kalvena-db account [--address-book URL] [--user ИМЯ] [--calendar URL]\n"
+    "                     [--sync-at-start yes|no] [--alarm-days N] [--password-file PWFILE] [FILE]\n"
+    "                                        показать или настроить адресную книгу (CardDAV) и\n"
+    "                                        календарь (CalDAV); пароль из PWFILE сохраняется в\n"
+    "                                        связке ключей рабочего стола\n"
+    "  kalvena-db sync [--password-file PWFILE] [FILE]\n"
+    "                                        взять дни рождения из адресной книги и сохранить,\n"
+    "                                        записать их в календарь; пароль из связки ключей\n"
+    "                                        или из первой строки PWFILE\n"
     "  kalvena-db --help                     эта справка\n"
     "\n"
     "FILE по умолчанию — «Kalvena Database v2.dat» в текущей папке. Команды, которые\n"
@@ -77,6 +86,8 @@ int run(const std::string& command, const std::vector<std::string>& args)
         return runList(args);
     if (const auto exchange = exchangeCommand(command))
         return exchange(args);
+    if (const auto dav = davCommand(command))
+        return dav(args);
 
     size_t required = 0;
     std::string_view missing;
