@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -119,12 +120,22 @@ std::optional<double> parseDate(std::string_view text)
     return value;
 }
 
-// A record as a key: its name, the exact bits of its date, its year flag.
+// The database file keeps a date to fifteen digits, so a date read back from it may differ from
+// the one the sync wrote in its last bits: dates this close are the same date.
+constexpr double SameDate = 1e-6;
+
+bool sameDate(double a, double b)
+{
+    return std::fabs(a - b) < SameDate;
+}
+
+// A record as a key: its name, its day, its year flag.
 std::string recordKey(std::string_view name, double date, bool yearKnown)
 {
     std::string key(name);
-    char bits[sizeof date];
-    std::memcpy(bits, &date, sizeof date);
+    const auto day = static_cast<int64_t>(std::floor(date));
+    char bits[sizeof day];
+    std::memcpy(bits, &day, sizeof day);
     key.append(bits, sizeof bits);
     key += yearKnown ? '1' : '0';
     return key;
@@ -169,7 +180,7 @@ std::string cardUid(std::string_view card)
 // finding the record a contact made: each record is claimed by one contact at most.
 class RecordIndex {
 public:
-    explicit RecordIndex(const DataTypeV2& data)
+    explicit RecordIndex(const DataTypeV2& data) : data_(data)
     {
         for (int i = 1; i <= data.Count; ++i) {
             const auto k = static_cast<size_t>(i);
@@ -181,14 +192,21 @@ public:
     int claim(std::string_view name, double date, bool yearKnown)
     {
         const auto found = records_.find(recordKey(name, date, yearKnown));
-        if (found == records_.end() || found->second.empty())
+        if (found == records_.end())
             return 0;
-        const int record = found->second.front();
-        found->second.erase(found->second.begin());
-        return record;
+        std::vector<int>& candidates = found->second;
+        for (auto i = candidates.begin(); i != candidates.end(); ++i) {
+            if (sameDate(data_.Dates[static_cast<size_t>(*i)], date)) {
+                const int record = *i;
+                candidates.erase(i);
+                return record;
+            }
+        }
+        return 0;
     }
 
 private:
+    const DataTypeV2& data_;
     std::unordered_map<std::string, std::vector<int>> records_;
 };
 
@@ -491,7 +509,7 @@ DavReport planDavPull(const DavState& before, const DavPullChanges& changes, Dat
                     continue;
                 }
                 const auto k = static_cast<size_t>(record);
-                if (records.Names[k] != birthday->name || records.Dates[k] != birthday->date
+                if (records.Names[k] != birthday->name || !sameDate(records.Dates[k], birthday->date)
                     || (records.YearKnown[k] != 0) != birthday->yearKnown) {
                     replaceRecord(records, record, birthday->name, birthday->date, birthday->yearKnown);
                     ++report.changed;

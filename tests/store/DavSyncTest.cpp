@@ -141,6 +141,18 @@ std::vector<Scenario> scenarios()
            },
            {"Анна 15.03.1980", "Вера 27.02.1990", "Яков 05.05.1960"},
            counts(0, 1, 0, 0)}}},
+        {"records read back from the database file, which keeps fifteen digits of a date, are found again",
+         {{{{"/a/1.vcf", Ann}, {"/a/2.vcf", Bob}}, {}, {"Анна 15.03.1980", "Борис 04.07"}, counts(2, 0, 0, 0)},
+          {{{"/a/2.vcf", card("Борис", "--0705", "u-bob")}},
+           [](DataTypeV2& d) {
+               for (int i = 1; i <= d.Count; ++i) {
+                   char text[32];
+                   std::snprintf(text, sizeof text, "%.14e", d.Dates[static_cast<size_t>(i)]);
+                   d.Dates[static_cast<size_t>(i)] = std::strtod(text, nullptr);
+               }
+           },
+           {"Борис 05.07"},
+           counts(0, 1, 1, 0)}}},
         {"a contact moved to another URL with its UID is the same contact",
          {{{{"/a/1.vcf", Ann}}, {}, {"Анна 15.03.1980"}, counts(1, 0, 0, 0)},
           {{{"/a/9.vcf", card("Анна", "1980-03-18", "u-ann")}}, {}, {"Анна 18.03.1980"}, counts(0, 1, 0, 0)}}},
