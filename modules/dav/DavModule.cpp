@@ -48,6 +48,10 @@ constexpr char PropfindCollection[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
     "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:resourcetype/><d:displayname/><d:sync-token/>"
     "<d:current-user-principal/></d:prop></d:propfind>";
+// The same without the sync token, which costs some servers a pass over the whole collection.
+constexpr char PropfindKind[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:resourcetype/><d:displayname/></d:prop></d:propfind>";
 constexpr char PropfindHomes[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
     "<d:propfind xmlns:d=\"DAV:\" xmlns:card=\"urn:ietf:params:xml:ns:carddav\" "
@@ -88,9 +92,9 @@ struct Session {
     }
 
     // The collection at url itself, as a depth-0 PROPFIND gives it.
-    DavResponse collection(const std::string& url)
+    DavResponse collection(const std::string& url, bool withToken = true)
     {
-        const Multistatus ms = multistatus("PROPFIND", url, PropfindCollection, withDepth("0"));
+        const Multistatus ms = multistatus("PROPFIND", url, withToken ? PropfindCollection : PropfindKind, withDepth("0"));
         const std::string path = pathOf(url);
         for (const DavResponse& r : ms.responses)
             if (pathOf(resolveUrl(url, r.href)) == path || ms.responses.size() == 1)
@@ -311,7 +315,7 @@ void deleteEvent(Session& s, const DavEventState& event)
 void pushCalendar(Session& s, const DavAccount& account, const DataTypeV2& records, DavState& state, DavReport& report)
 {
     must(checkDavUrl(account.calendarUrl));
-    const DavResponse calendar = s.collection(account.calendarUrl);
+    const DavResponse calendar = s.collection(account.calendarUrl, false);
     if (!calendar.calendar)
         throw SyncError("По адресу " + inQuotes(account.calendarUrl) + " нет календаря");
     // The events of a calendar no longer named are left there: that calendar is the user's now.
@@ -423,10 +427,12 @@ extern "C" bool kalvenaDavSync(const std::string& folder, const DavAccount& acco
         outcome.recordChangesAtStart = data.RecordChanges;
 
         Session s{DavHttp(account.userName, password, progress), progress};
-        const DavResponse book = s.collection(account.addressBookUrl);
+        // A book whose token is known offers tokens: its own is not asked for again.
+        const bool tokenKnown = !known.syncToken.empty();
+        const DavResponse book = s.collection(account.addressBookUrl, !tokenKnown);
         if (!book.addressBook)
             throw SyncError("По адресу " + inQuotes(account.addressBookUrl) + " нет адресной книги");
-        const DavPullChanges changes = pullChanges(s, account.addressBookUrl, known, book.syncToken);
+        const DavPullChanges changes = pullChanges(s, account.addressBookUrl, known, tokenKnown ? known.syncToken : book.syncToken);
 
         outcome.records.Count = data.Count;
         outcome.records.Names = data.Names;
