@@ -3,7 +3,8 @@
 # address book of CONTACTS contacts (10,000 by default; goal under 10 s), then a sync with nothing
 # changed (goal under 0.5 s), each timed as a whole run of kalvena-db, the best of RUNS runs. The
 # contacts are laid into Radicale's storage folder before it starts (the tests fill it by real PUT
-# requests; here the time of filling is not what is measured).
+# requests; here the time of filling is not what is measured). kalvena-db's own CPU time is shown
+# beside each: the rest is the server's (Radicale walks every contact to answer a sync token).
 #
 #   bench/dav-sync.sh [contacts] [runs]
 set -euo pipefail
@@ -60,7 +61,7 @@ measure() {  # the best wall time of a command over the runs, in seconds; prepar
     eval "$prepare"
     local start end
     start=$(date +%s.%N)
-    "$@" > "$folder/out"
+    /usr/bin/time -f "%U %S" -o "$folder/cpu" "$@" > "$folder/out"
     end=$(date +%s.%N)
     best=$(echo "$start $end ${best:-1e9}" | awk '{ t = $2 - $1; print (t < $3 ? t : $3) }')
   done
@@ -84,6 +85,6 @@ data="$folder/data"
 mkdir -p "$data"
 "$db" account --address-book "http://127.0.0.1:$port/anna/book/" --user anna "$data/base.dat" > /dev/null
 first=$(measure 'rm -f "$data/base.dat" "$data/Kalvena DAV state.txt"' "$db" sync --password-file "$folder/password" "$data/base.dat")
-echo "first sync of $contacts contacts: ${first} s (goal < 10 s) — $(cat "$folder/out")"
+echo "first sync of $contacts contacts: ${first} s (goal < 10 s), kalvena-db's own CPU $(awk '{ print $1 + $2 }' "$folder/cpu") s — $(cat "$folder/out")"
 again=$(measure ':' "$db" sync --password-file "$folder/password" "$data/base.dat")
-echo "sync with nothing changed: ${again} s (goal < 0.5 s) — $(cat "$folder/out")"
+echo "sync with nothing changed: ${again} s (goal < 0.5 s), kalvena-db's own CPU $(awk '{ print $1 + $2 }' "$folder/cpu") s — $(cat "$folder/out")"
