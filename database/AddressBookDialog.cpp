@@ -114,7 +114,9 @@ AddressBookDialog::AddressBookDialog(QWidget* parent)
     Collections->setFixedHeight(Collections->fontMetrics().height() * ListLines + 4);
     Collections->hide();
     grid->addWidget(Collections, row++, 0, 1, 2);
-    connect(Collections, &QListWidget::currentRowChanged, this, &AddressBookDialog::showCollection);
+    // Picked by the user's own choice only: the list making its first row current as it takes the
+    // focus must not overwrite a field.
+    connect(Collections, &QListWidget::itemSelectionChanged, this, &AddressBookDialog::showCollection);
 
     auto* buttons = new QHBoxLayout;
     CheckButton = new QPushButton(u"Проверить"_s, this);
@@ -297,7 +299,7 @@ void AddressBookDialog::checkAccount()
                        if (!work.readPassword(account, *password, found->book))
                            return;
                        if (password->empty()) {
-                           found->book = failedWith(u"введите пароль: в связке ключей его нет"_s);
+                           found->book = failedWith(u"пароль не введён, а в связке ключей его нет"_s);
                            return;
                        }
                    }
@@ -366,16 +368,15 @@ void AddressBookDialog::checkAccount()
                CheckResult->setText(lines.join(u'\n'));
                CheckResult->show();
                Collections->setVisible(Collections->count() > 0);
-               // The list takes the focus when it is there to be picked from.
-               (Collections->isVisible() ? static_cast<QWidget*>(Collections) : CheckButton)->setFocus();
            });
 }
 
-void AddressBookDialog::showCollection(int row)
+void AddressBookDialog::showCollection()
 {
-    const QListWidgetItem* item = row < 0 ? nullptr : Collections->item(row);
-    if (!item)
+    const QList<QListWidgetItem*> picked = Collections->selectedItems();
+    if (picked.isEmpty())
         return;
+    const QListWidgetItem* item = picked.front();
     const QString url = item->data(UrlRole).toString();
     if (item->data(AddressBookRole).toBool())
         UrlEdit->setText(url);

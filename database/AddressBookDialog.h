@@ -64,7 +64,7 @@ private:
                 std::function<void()> then);
     void endJob();
     void lookForKeptPassword(const DavAccount& account);
-    void showCollection(int row);
+    void showCollection();
     void writeAccount(const DavAccount& account);
 
     std::unique_ptr<Job> job_;
