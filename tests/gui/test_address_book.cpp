@@ -2,6 +2,7 @@
 // in the keyring only, "Проверить" and its answers, the menu's sync with its progress, report and
 // refusals, the silent sync at start and the program closing while one runs. The server and the
 // keyring are a fake put in the module's place; the windows' side is real.
+#include "database/Add.h"
 #include "database/AddressBook.h"
 #include "database/AddressBookDialog.h"
 #include "database/Setup.h"
@@ -500,6 +501,28 @@ private slots:
         BaseRead(run.databaseOnDisk(), saved);
         QCOMPARE(saved.Count, 2);
         QCOMPARE(saved.Names[2], *utf8ToCp1251("Борис"));
+    }
+
+    void aStartSyncWaitsWhileTheRecordEditorIsOpen()
+    {
+        DavAccount account = Account;
+        account.syncAtStart = true;
+        server->keyring["anna"] = Password;
+        server->gateOpen = false;
+        ProgramRun run(databaseBytes(testData(OneRecord)), TestNow, {}, withAccount(account));
+        QVERIFY(QTest::qWaitFor([this] { return server->syncs == 1; }));
+        QVERIFY(openDatabaseWindow());
+        BaseForm->N2Click();
+        QVERIFY(AddForm && AddForm->isVisible() && !BaseForm->isEnabled());
+        server->gateOpen = true;
+        QVERIFY(QTest::qWaitFor([this] { return server->syncsReturned == 1; }));
+        // The editor holds record 1's place: the records change only once it has closed.
+        QTest::qWait(800);
+        QCOMPARE(BaseData.Count, 1);
+        AddForm->close();
+        QVERIFY(QTest::qWaitFor([] { return BaseData.Count == 2; }));
+        QCOMPARE(BaseForm->rowCount(), 3);
+        QVERIFY(run.errors.isEmpty());
     }
 
     void aFailedStartSyncShowsNothingAndTheMenuSyncSaysWhy()
