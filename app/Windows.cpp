@@ -1,6 +1,7 @@
 #include "app/Windows.h"
 
 #include "database/AboutUnit.h"
+#include "database/AddressBook.h"
 #include "database/Add.h"
 #include "database/ConfirmUnit.h"
 #include "database/OKunit.h"
@@ -201,6 +202,8 @@ void showFirstWindow()
     centreOnScreen(MainForm);
     otherWindowsMaker = new OtherWindowsMaker(qApp);
     qApp->installEventFilter(otherWindowsMaker);
+    // The address book's sync at start, when asked for, begins once the window is on the screen.
+    syncAddressBookAfterFirstPaint();
     MainForm->show();
 }
 

@@ -1,6 +1,7 @@
 #include "database/Setup.h"
 
 #include "database/AboutUnit.h"
+#include "database/AddressBook.h"
 #include "database/Add.h"
 #include "database/ConfirmUnit.h"
 #include "database/ContactsExchange.h"
@@ -139,6 +140,7 @@ void TBaseForm::buildMenus()
     item(file, N9, "N9", u"Конвертировать старую базу данных"_s, {Qt::Key_F3}, &TBaseForm::N9Click);
     // The contacts and calendar items stand with the other file commands; "Закрыть" stays last.
     new ContactsExchange(this, file);
+    addAddressBookItems(this, file);
     file->addSeparator();
     item(file, Esc1, "Esc1", u"Закрыть"_s, {Qt::Key_Escape}, &TBaseForm::Esc1Click);
 
