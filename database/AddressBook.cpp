@@ -27,7 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char16_t AddressBookModuleFile[] = u"kalvena-dav.so";
 
 // How long the program, closing, waits for work still talking to a server before it leaves it.
 constexpr auto StopWait = std::chrono::milliseconds(1500);
@@ -47,7 +46,7 @@ template <typename Function>
 Function* davFunction(const char* name, Result& result)
 {
     QString why;
-    auto* function = moduleFunction<Function>(AddressBookModuleFile, name, why);
+    auto* function = moduleFunction<Function>(DavModuleFile, name, why);
     if (!function)
         result = failedWith(u"не загружается часть программы, которая связывается с адресной книгой и календарём (%1)"_s.arg(why));
     return function;

@@ -5,6 +5,7 @@
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
 #include "platform/SingleLine.h"
+#include "store/ICalendar.h"
 #include "store/BaseData.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QUrl>
 #include <algorithm>
 #include <new>
@@ -96,6 +98,17 @@ AddressBookDialog::AddressBookDialog(QWidget* parent)
     addField(u"&Пароль:"_s, PasswordEdit);
     addField(u"Адрес &календаря (CalDAV), если нужен:"_s, CalendarEdit);
 
+    // The calendar's events remind as the calendar export's do: that many days before, or not at all.
+    AlarmBox = new QSpinBox(this);
+    AlarmBox->setObjectName(u"AlarmBox"_s);
+    AlarmBox->setRange(-1, MaxAlarmDays);
+    AlarmBox->setSpecialValueText(u"нет"_s);
+    auto* alarmLabel = new QLabel(u"&Напоминание в календаре, за дней:"_s, this);
+    alarmLabel->setBuddy(AlarmBox);
+    AlarmBox->setAccessibleName(u"Напоминание в календаре, за дней"_s);
+    grid->addWidget(alarmLabel, row, 0);
+    grid->addWidget(AlarmBox, row++, 1, Qt::AlignLeft);
+
     SyncAtStartBox = new QCheckBox(u"Синхронизировать при запуске"_s, this);
     SyncAtStartBox->setObjectName(u"SyncAtStartBox"_s);
     grid->addWidget(SyncAtStartBox, row++, 0, 1, 2);
@@ -171,6 +184,7 @@ void AddressBookDialog::openWithAccount()
     UserEdit->setText(QString::fromStdString(account.userName));
     CalendarEdit->setText(QString::fromStdString(account.calendarUrl));
     SyncAtStartBox->setChecked(account.syncAtStart);
+    AlarmBox->setValue(account.alarmDays);
     PasswordEdit->clear();
     CheckResult->clear();
     CheckResult->hide();
@@ -222,6 +236,7 @@ DavAccount AddressBookDialog::typedAccount() const
     account.userName = UserEdit->text().trimmed().toStdString();
     account.calendarUrl = CalendarEdit->text().trimmed().toStdString();
     account.syncAtStart = SyncAtStartBox->isChecked();
+    account.alarmDays = AlarmBox->value();
     return account;
 }
 

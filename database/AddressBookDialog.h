@@ -12,6 +12,7 @@ class QLineEdit;
 class QListWidget;
 class QProgressDialog;
 class QPushButton;
+class QSpinBox;
 
 // The dialog "Адресная книга и календарь": where the address book and the calendar are, the login,
 // and whether the records are synced at every start. The password goes to the desktop's keyring,
@@ -42,6 +43,7 @@ public:
     QLineEdit* UserEdit = nullptr;
     QLineEdit* PasswordEdit = nullptr;
     QLineEdit* CalendarEdit = nullptr;
+    QSpinBox* AlarmBox = nullptr;  // days before a birthday the calendar's event reminds; "нет" is -1
     QCheckBox* SyncAtStartBox = nullptr;
     QLabel* CheckResult = nullptr;
     QListWidget* Collections = nullptr;

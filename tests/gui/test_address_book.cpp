@@ -40,59 +40,6 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono;
 
-// Test-only stand-ins for the store's account file, report text and apply, so that this program
-// links while the store's own are not built; weak, so that the store's take their place when they
-// are.
-namespace {
-const char StandInAccountFile[] = "/address-book-account.test";
-const char StandInStateFile[] = "/address-book-state.test";
-}
-
-__attribute__((weak)) Result readDavAccount(const std::string& folder, DavAccount& account)
-{
-    account = {};
-    std::ifstream in(folder + StandInAccountFile);
-    if (!in)
-        return Result::success();
-    std::string start;
-    std::getline(in, account.addressBookUrl);
-    std::getline(in, account.userName);
-    std::getline(in, account.calendarUrl);
-    std::getline(in, start);
-    account.syncAtStart = start == "1";
-    return Result::success();
-}
-
-__attribute__((weak)) Result writeDavAccount(const std::string& folder, const DavAccount& account)
-{
-    std::ofstream out(folder + StandInAccountFile);
-    out << account.addressBookUrl << '\n' << account.userName << '\n' << account.calendarUrl << '\n'
-        << (account.syncAtStart ? "1" : "0") << '\n';
-    return out ? Result::success() : Result::failure("не удалось записать файл учётной записи");
-}
-
-__attribute__((weak)) std::string davReportText(const DavReport& report)
-{
-    std::ostringstream text;
-    text << "добавлено " << report.added << ", изменено " << report.changed << ", удалено " << report.removed
-         << ", оставлено как исправлено вручную " << report.keptByHand;
-    return text.str();
-}
-
-__attribute__((weak)) bool applyDavSync(DataTypeV2& data, const std::string& folder, DavSyncOutcome&& outcome, Result& result)
-{
-    result = Result::success();
-    if (data.RecordChanges != outcome.recordChangesAtStart)
-        return false;
-    data.Count = outcome.records.Count;
-    data.Names = std::move(outcome.records.Names);
-    data.Dates = std::move(outcome.records.Dates);
-    data.YearKnown = std::move(outcome.records.YearKnown);
-    ++data.RecordChanges;
-    std::ofstream(folder + StandInStateFile) << outcome.stateFile;
-    return true;
-}
-
 namespace {
 
 const double AnnaBorn = serialAtTimeOfDay(year{1980} / March / 15, EditorDayFraction);
@@ -317,6 +264,8 @@ private slots:
         type(shown->PasswordEdit, QString::fromStdString(Password));
         shown->CalendarEdit->setText(u"https://dav.example.org/anna/birthdays/"_s);
         shown->SyncAtStartBox->setChecked(true);
+        QCOMPARE(shown->AlarmBox->text(), u"нет"_s);
+        shown->AlarmBox->setValue(3);
 
         // A keyring that refuses keeps the dialog open and writes no account.
         server->storeFailure = "связка ключей заблокирована";
@@ -339,6 +288,7 @@ private slots:
         QVERIFY(saved.userName == "anna");
         QVERIFY(saved.calendarUrl == "https://dav.example.org/anna/birthdays/");
         QVERIFY(saved.syncAtStart);
+        QCOMPARE(saved.alarmDays, 3);
         QVERIFY(!anyFileHolds(run.dir, QByteArray::fromStdString(Password)));
 
         // Opened again: the account as saved, the password only said to be kept, and OK with the
@@ -347,6 +297,7 @@ private slots:
         QVERIFY(shown->isVisible());
         QCOMPARE(shown->UrlEdit->text(), QString::fromStdString(Account.addressBookUrl));
         QVERIFY(shown->SyncAtStartBox->isChecked());
+        QCOMPARE(shown->AlarmBox->value(), 3);
         QVERIFY(shown->PasswordEdit->text().isEmpty());
         QVERIFY(QTest::qWaitFor([shown] { return shown->passwordKept(); }));
         QCOMPARE(shown->PasswordEdit->placeholderText(), u"сохранён в связке ключей"_s);
