@@ -26,6 +26,7 @@
 #include <functional>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +56,8 @@ public:
                           "animation=none\nclose-animation=none\nstartup-animation=none\n");
         socket_ = u"kalvena-test-%1"_s.arg(getpid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
+        // A protocol error ends this program at once, past every destructor: weston goes with it.
+        process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.setStandardOutputFile(runtime_.filePath(u"weston.log"_s));
         process_.start(u"weston"_s, {u"--backend=headless-backend.so"_s, u"--use-pixman"_s, u"--width=1024"_s,
