@@ -93,7 +93,6 @@ private:
 };
 
 QString skipReason;
-Weston* weston = nullptr;
 
 // weston's running dump of every client's requests and events, from now on.
 class ProtocolLog {
@@ -349,7 +348,6 @@ private slots:
 int main(int argc, char** argv)
 {
     Weston compositor;
-    weston = &compositor;
     skipReason = compositor.start();
     if (skipReason.isEmpty()) {
         qputenv("QT_QPA_PLATFORM", "wayland");
