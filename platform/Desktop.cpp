@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStyleHints>
 #include <QTimer>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -40,28 +41,47 @@ QIcon windowIcon()
     return icon;
 }
 
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(u"wayland");
+}
+
 // Watches a window's state for what its title bar does not offer.
+//
+// On Wayland Qt draws the title bar itself, with minimise and maximise on every window whatever its
+// flags, and their requests reach the compositor before anything of ours runs. A minimised window
+// cannot be asked back there, so it is shown afresh. A maximised window must take the size the
+// compositor gives it, or the compositor ends the connection at its next frame: a fixed-size
+// window is let grow for as long as the compositor keeps it maximised, asked back to its normal
+// state at once, and fixed again when it is back at its own size.
 class TitleBarButtons : public QObject {
 public:
-    using QObject::QObject;
+    explicit TitleBarButtons(QWidget* window)
+        : QObject(window)
+        , window_(window)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::WindowStateChange || !watched->isWidgetType())
+        if (watched != window_)
             return false;
-        auto* window = static_cast<QWidget*>(watched);
-        Qt::WindowStates offered = Qt::WindowNoState;
-        if (window->windowFlags() & Qt::WindowMinimizeButtonHint)
-            offered |= Qt::WindowMinimized;
-        if (window->windowFlags() & Qt::WindowMaximizeButtonHint)
-            offered |= Qt::WindowMaximized;
-        const Qt::WindowStates refused = window->windowState() & ~offered & (Qt::WindowMinimized | Qt::WindowMaximized);
+        if (event->type() == QEvent::Show && onWayland())
+            watchWaylandRequests();
+        if (event->type() == QEvent::Resize && grown_ && !(window_->windowState() & Qt::WindowMaximized)
+            && window_->size() == fixedSize_) {
+            grown_ = false;
+            window_->setFixedSize(fixedSize_);
+        }
+        if (event->type() != QEvent::WindowStateChange)
+            return false;
+        const Qt::WindowStates refused = window_->windowState() & ~offered() & (Qt::WindowMinimized | Qt::WindowMaximized);
         if (refused == Qt::WindowNoState)
             return false;
         // Once the window manager has finished the change: undone inside it, the change would
         // still be carried out afterwards.
-        QTimer::singleShot(0, window, [window, refused] {
+        QTimer::singleShot(0, window_, [window = window_, refused] {
             window->setWindowState(window->windowState() & ~refused);
             // A window manager that minimises a window minimises the windows it stays above as
             // well (openbox does); they come back with it.
@@ -76,6 +96,49 @@ protected:
         });
         return false;
     }
+
+private:
+    Qt::WindowStates offered() const
+    {
+        Qt::WindowStates states = Qt::WindowNoState;
+        if (window_->windowFlags() & Qt::WindowMinimizeButtonHint)
+            states |= Qt::WindowMinimized;
+        if (window_->windowFlags() & Qt::WindowMaximizeButtonHint)
+            states |= Qt::WindowMaximized;
+        return states;
+    }
+
+    void watchWaylandRequests()
+    {
+        QWindow* handle = window_->windowHandle();
+        if (!handle || handle == watched_)
+            return;
+        watched_ = handle;
+        connect(handle, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+            if (offered() & state)
+                return;
+            if (state == Qt::WindowMinimized) {
+                // The compositor has hidden the window and tells nobody; a new window is shown at once.
+                QTimer::singleShot(0, window_, [window = window_] {
+                    if (!window->isVisible())
+                        return;
+                    window->hide();
+                    window->show();
+                    window->activateWindow();
+                });
+            } else if (state == Qt::WindowMaximized && !grown_ && window_->minimumSize() == window_->maximumSize()) {
+                grown_ = true;
+                fixedSize_ = window_->minimumSize();
+                window_->setMinimumSize(0, 0);
+                window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            }
+        });
+    }
+
+    QWidget* window_;
+    QPointer<QWindow> watched_;
+    bool grown_ = false;
+    QSize fixedSize_;
 };
 
 }  // namespace
@@ -83,6 +146,15 @@ protected:
 void keepToTitleBarButtons(QWidget* window)
 {
     window->installEventFilter(new TitleBarButtons(window));
+}
+
+void showTitle(QWidget* window, const QString& title)
+{
+    window->setWindowTitle(title);
+    // On Wayland the title bar is drawn into the window's own frames: a new title shows only with
+    // the next frame.
+    if (onWayland())
+        window->update();
 }
 
 void installFontSubstitutions()
@@ -116,6 +188,9 @@ int32_t valueFromColor(const QColor& color)
 
 void centreOnScreen(QWidget* window)
 {
+    // A Wayland client has no say in where its windows go: the compositor places them.
+    if (onWayland())
+        return;
     const QScreen* screen = QApplication::primaryScreen();
     if (!screen)
         return;

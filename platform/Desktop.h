@@ -24,6 +24,10 @@ int32_t valueFromColor(const QColor& color);
 // as every window of the program first appears.
 void centreOnScreen(QWidget* window);
 
+// Sets the window's title so that the title bar shows it at once, also where the program draws
+// the title bar itself (Wayland).
+void showTitle(QWidget* window, const QString& title);
+
 inline constexpr int HintDisplayMs = 5000;
 
 // A dialog with a fixed single border and a title bar without buttons: the look of every dialog.
@@ -39,8 +43,10 @@ inline constexpr Qt::WindowFlags FixedDialogFlags =
 QByteArray choosePlatform();
 
 // Undoes a minimise or maximise of the window when its flags give its title bar no such button.
-// A window manager may draw those buttons all the same (openbox lets no hint remove them); a
-// dialog minimised while its opener is hidden or disabled would leave nothing on screen to click.
+// A window manager may draw those buttons all the same (openbox lets no hint remove them, Qt's own
+// title bar on Wayland has them on every window); a dialog minimised while its opener is hidden or
+// disabled would leave nothing on screen to click, and a fixed-size window maximised on Wayland
+// would lose its connection to the compositor.
 void keepToTitleBarButtons(QWidget* window);
 
 // Application name, Qt's texts in Russian and the font substitutes; every window assumes them. A

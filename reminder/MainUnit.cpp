@@ -10,6 +10,7 @@
 #include "platform/Hint.h"
 #include "platform/NameText.h"
 #include "platform/PictureLoader.h"
+#include "platform/WindowOpacity.h"
 #include "reminder/Controls.h"
 #include "reminder/ListAccessible.h"
 #include "reminder/MainDesign.h"
@@ -109,6 +110,8 @@ TMainForm::TMainForm(QWidget* parent)
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     MainForm = this;
+    Opacity = std::make_unique<WindowOpacity>(this);
+    keepToTitleBarButtons(this);
     installAccessibility();
     setObjectName(u"MainForm"_s);
     setWindowTitle(Design::Caption.toString());
@@ -714,10 +717,10 @@ void TMainForm::Image3Click()
 {
     if (fadeOpacityOn) {
         fadeOpacityOn = false;
-        setWindowOpacity(1.0);
+        Opacity->setLevel(1.0);
     }
     Timer1->stop();
-    setWindowTitle(Design::Caption.toString());
+    showTitle(this, Design::Caption.toString());
 }
 
 void TMainForm::startFade()
@@ -745,10 +748,10 @@ void TMainForm::Timer1Timer()
     if (elapsed < 0)
         elapsed += SecondsPerDay;
     const double a = FadeSteps - (elapsed / seconds) * FadeSteps;
-    setWindowTitle(u"%1 (до закрытия осталось: %2)"_s
-                       .arg(Design::Caption, QString::number(static_cast<long long>(std::trunc(seconds - elapsed)))));
+    showTitle(this, u"%1 (до закрытия осталось: %2)"_s
+                        .arg(Design::Caption, QString::number(static_cast<long long>(std::trunc(seconds - elapsed)))));
     if (a > 0) {
-        setWindowOpacity(std::min(OpaqueLevel, std::trunc(a)) / OpaqueLevel);
+        Opacity->setLevel(std::min(OpaqueLevel, std::trunc(a)) / OpaqueLevel);
         return;
     }
     // The fade ends here whether or not the close succeeds: a failed save must not repeat every tick.

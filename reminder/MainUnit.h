@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MediaPlayer.h"
+#include "platform/WindowOpacity.h"
 #include "reminder/BirthTable.h"
 
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -106,6 +108,8 @@ public:
     QPushButton* Button1 = nullptr;
     QTimer* Timer1 = nullptr;
     MediaPlayer MediaPlayer1;
+    // The whole-window opacity the fade lowers.
+    std::unique_ptr<WindowOpacity> Opacity;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

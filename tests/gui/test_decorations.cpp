@@ -10,9 +10,11 @@
 #include "database/Setup.h"
 #include "reminder/MainUnit.h"
 #include "settings/SettingsUnit.h"
+#include "store/Clock.h"
 #include "tests/gui/Fixture.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -67,9 +69,20 @@ public:
         return openbox_ < 0 ? u"openbox did not start"_s : QString();
     }
 
+    // A compositing manager over the screen (picom, drawing with XRender: no GPU needed); the
+    // reason when it cannot run.
+    QString startCompositor()
+    {
+        if (QStandardPaths::findExecutable(u"picom"_s).isEmpty())
+            return u"picom is not installed"_s;
+        if (picom_ < 0)
+            picom_ = spawn({"picom", "--backend", "xrender"});
+        return picom_ < 0 ? u"picom did not start"_s : QString();
+    }
+
     ~XSession()
     {
-        for (const pid_t pid : {openbox_, xvfb_}) {
+        for (const pid_t pid : {picom_, openbox_, xvfb_}) {
             if (pid <= 0)
                 continue;
             kill(pid, SIGTERM);
@@ -97,10 +110,12 @@ private:
 
     pid_t xvfb_ = -1;
     pid_t openbox_ = -1;
+    pid_t picom_ = -1;
     std::string display_;
 };
 
 QString skipReason;
+XSession* session = nullptr;
 
 QString tool(const QString& program, const QStringList& arguments)
 {
@@ -258,11 +273,39 @@ private slots:
         QTest::qWait(300);
         QVERIFY(MainForm->isMinimized());
     }
+
+    // Under a compositing manager the fade is seen: half way, the empty list lets the desktop
+    // show through by half.
+    void theFadeIsSeenUnderACompositingManager()
+    {
+        if (const QString reason = session->startCompositor(); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        DataTypeV2 data = testData({{"Иван", 29285.9}});
+        data.FadeSeconds = 4;
+        const double start = TestNow;
+        ProgramRun run(databaseBytes(data), start);
+        QVERIFY(waitActive(MainForm));
+        const QPoint spot = MainForm->mapToGlobal(QPoint(20, 250));
+        setFixedNow(start + 2.0 / 86400);
+        QTRY_COMPARE(MainForm->windowTitle(), u"Kalvena (до закрытия осталось: 2)"_s);
+        QTest::qWait(500);  // the compositor's next frame
+        QProcess camera;
+        camera.start(u"import"_s, {u"-window"_s, u"root"_s, u"png:-"_s});
+        QVERIFY2(camera.waitForFinished(10000), "import (imagemagick) did not take the screen");
+        const QImage screen = QImage::fromData(camera.readAllStandardOutput(), "PNG");
+        QVERIFY(!screen.isNull());
+        const QColor desktop = screen.pixelColor(2, 2), window(58, 110, 165), seen = screen.pixelColor(spot);
+        const int halfway = (desktop.red() + window.red()) / 2;
+        QVERIFY2(std::abs(seen.red() - halfway) <= 12,
+                 qPrintable(u"desktop %1, window %2, seen %3"_s.arg(desktop.name(), window.name(), seen.name())));
+        QTest::keyClick(MainForm, Qt::Key_Shift);
+    }
 };
 
 int main(int argc, char** argv)
 {
     XSession x;
+    session = &x;
     skipReason = x.start();
     if (skipReason.isEmpty())
         qputenv("QT_QPA_PLATFORM", "xcb");

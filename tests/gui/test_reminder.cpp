@@ -560,6 +560,15 @@ void TestReminder::importFromTheReminderWindowIsSavedAtExit()
     QVERIFY(fileBytes(run.path(u"Kalvena Database v2.dat"_s)).endsWith("Ivan 2.90990000000000E+0004\r\n"));
 }
 
+// The alpha of one pixel of the reminder window as it is drawn, its children included.
+static int windowAlpha(QPoint at)
+{
+    QImage drawn(MainForm->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    MainForm->render(&drawn);
+    return drawn.pixelColor(at).alpha();
+}
+
 void TestReminder::fadeCountsDownAndAnyKeyCancelsIt()
 {
     std::string file = database({recordLine("Anna", serial(1980, 6, 5))});
@@ -570,12 +579,15 @@ void TestReminder::fadeCountsDownAndAnyKeyCancelsIt()
 
     setFixedNow(start + 2.5 / 86400);
     QTRY_COMPARE(MainForm->windowTitle(), u"Kalvena (до закрытия осталось: 2)"_s);
-    QVERIFY(std::abs(qRound(MainForm->windowOpacity() * 255) - 128) <= 1);  // halfway through
+    QVERIFY(std::abs(qRound(MainForm->Opacity->level() * 255) - 128) <= 1);  // halfway through
+    // Without the window system's opacity (here, as on Wayland) the window blends itself away.
+    QVERIFY(std::abs(windowAlpha(QPoint(20, 150)) - 128) <= 2);
 
     QTest::keyClick(MainForm, Qt::Key_Shift);
     QVERIFY(!MainForm->Timer1->isActive());
     QCOMPARE(MainForm->windowTitle(), u"Kalvena"_s);
-    QCOMPARE(MainForm->windowOpacity(), 1.0);
+    QCOMPARE(MainForm->Opacity->level(), 1.0);
+    QCOMPARE(windowAlpha(QPoint(20, 150)), 255);
     QVERIFY(MainForm->isVisible());
 }
 
