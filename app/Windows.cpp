@@ -148,6 +148,8 @@ private:
             return;
         made_ = true;
         qApp->removeEventFilter(this);
+        // The painted window reaches the screen first: the making would hold its pixels back.
+        waitForDisplay();
         finishReadingFonts();
         createOtherWindows();
         deleteLater();

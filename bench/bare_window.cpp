@@ -2,7 +2,9 @@
 // the reminder window's size and ends after its first paint. With --text, the window holds one line
 // of text, which costs the fonts' start every window with text pays. When KALVENA_LAUNCHED_NS holds
 // the launch time (CLOCK_REALTIME nanoseconds), the time from the launch to the first paint is
-// written to standard output, in milliseconds.
+// written to standard output, in milliseconds. With --stay it keeps running after the paint, as the
+// program does, for bench/launch-to-screen.sh, which watches its window reach the X server and
+// then ends it.
 #include "FirstPaint.h"
 #include "reminder/MainDesign.h"
 
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <cstring>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -18,9 +21,16 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QWidget window;
     window.setFixedSize(MainDesign::ClientWidth, MainDesign::ClientHeight);
-    if (argc > 1 && std::strcmp(argv[1], "--text") == 0)
-        (new QLabel(u"Сегодня день рождения"_s, &window))->move(10, 10);
-    QuitAfterPaint quit([&window](QObject* object) { return object == &window; });
+    bool stay = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--text") == 0)
+            (new QLabel(u"Сегодня день рождения"_s, &window))->move(10, 10);
+        else if (std::strcmp(argv[i], "--stay") == 0)
+            stay = true;
+    }
+    std::optional<QuitAfterPaint> quit;
+    if (!stay)
+        quit.emplace([&window](QObject* object) { return object == &window; });
     window.show();
     return QApplication::exec();
 }

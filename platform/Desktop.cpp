@@ -4,6 +4,7 @@
 #include "store/FileIo.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -14,6 +15,9 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
 
@@ -208,6 +212,17 @@ void setupApplication()
     QApplication::setWindowIcon(windowIcon());
     installFontSubstitutions();
     ignoreFileSizeSignal();
+}
+
+void waitForDisplay()
+{
+    const auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    // A request with a reply: the buffer goes out, and the reply comes once the server has done
+    // all that came before it.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
 QByteArray choosePlatform()

@@ -49,6 +49,12 @@ QByteArray choosePlatform();
 // would lose its connection to the compositor.
 void keepToTitleBarButtons(QWidget* window);
 
+// Waits until the X server has carried out every request sent to it so far: a window just painted
+// is then on the screen. Qt leaves the pixels of a paint in its send buffer until something else
+// needs the server, and work started right after a paint would keep them from the user meanwhile.
+// Nothing to do on other platforms.
+void waitForDisplay();
+
 // Application name, Qt's texts in Russian and the font substitutes; every window assumes them. A
 // save past the file-size limit then fails with a message instead of ending the program.
 void setupApplication();

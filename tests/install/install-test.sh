@@ -140,6 +140,17 @@ expect_same "$source/assets/Фон.jpg" "$work/data/kalvena-data/Фон.jpg"
 (cd "$work" && XDG_DATA_HOME="relative" launch) || fail "the launcher failed with a relative XDG_DATA_HOME"
 started_in "$data"
 
+# Reached through a linked folder (as /bin on a merged /usr) or through a link to itself, the
+# launcher still finds its shared files and puts a missing default back.
+ln -s "$prefix/bin" "$work/linked bin"
+ln -s "$prefix/bin/kalvena-start" "$work/linked-start"
+for launcher in "$work/linked bin/kalvena-start" "$work/linked-start"; do
+    rm -f "$data/Фон.jpg"
+    "$launcher" || fail "$launcher failed"
+    started_in "$data"
+    expect_same "$source/assets/Фон.jpg" "$data/Фон.jpg"
+done
+
 # A data folder that cannot be made: a message, and the program is not started.
 touch "$work/file"
 lines=$(wc -l <"$work/started")
