@@ -1,10 +1,10 @@
-#include "database/StartUp.h"
+#include "app/StartUp.h"
 
 #include "platform/ErrorBox.h"
-#include "reminder/MainUnit.h"
-#include "settings/SettingsUnit.h"
 #include "store/BaseData.h"
 #include "store/DatabaseLoad.h"
+#include "windows/reminder/MainUnit.h"
+#include "windows/settings/SettingsUnit.h"
 
 #include <QDir>
 #include <QFontDatabase>

@@ -1,18 +1,18 @@
 #include "app/Windows.h"
 
-#include "database/AboutUnit.h"
-#include "database/Add.h"
-#include "database/ConfirmUnit.h"
-#include "database/OKunit.h"
-#include "database/SearchUnit.h"
-#include "database/Setup.h"
-#include "database/StartUp.h"
+#include "app/StartUp.h"
 #include "platform/Desktop.h"
 #include "platform/HelpViewer.h"
-#include "reminder/MainUnit.h"
-#include "settings/SettingsUnit.h"
 #include "store/BaseData.h"
 #include "store/DatabaseLoad.h"
+#include "windows/database/AboutUnit.h"
+#include "windows/database/Add.h"
+#include "windows/database/ConfirmUnit.h"
+#include "windows/database/OKunit.h"
+#include "windows/database/SearchUnit.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/MainUnit.h"
+#include "windows/settings/SettingsUnit.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,11 +1,11 @@
+#include "app/StartUp.h"
 #include "app/Windows.h"
-#include "database/StartUp.h"
+#include "engine/BirthTable.h"
 #include "platform/Desktop.h"
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
-#include "reminder/BirthTable.h"
-#include "reminder/MainUnit.h"
 #include "store/DatabaseLoad.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 // the launch time (CLOCK_REALTIME nanoseconds), the time from the launch to the first paint is
 // written to standard output, in milliseconds.
 #include "FirstPaint.h"
-#include "reminder/MainDesign.h"
+#include "windows/reminder/MainDesign.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,16 +2,16 @@
 // reminder window's creation to its first paint done, beside a bare QWidget of the same size
 // shown and painted; the other windows made after that; then opening the database window and
 // ordering it by name.
-#include "database/Setup.h"
 #include "app/Windows.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
-#include "reminder/Controls.h"
-#include "reminder/MainDesign.h"
-#include "reminder/MainUnit.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
 #include "store/DatabaseFile.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/Controls.h"
+#include "windows/reminder/MainDesign.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,13 +3,13 @@
 // When KALVENA_LAUNCHED_NS holds the launch time (CLOCK_REALTIME nanoseconds), the time from
 // the launch to the first paint is written to standard output, in milliseconds.
 #include "FirstPaint.h"
+#include "app/StartUp.h"
 #include "app/Windows.h"
-#include "database/StartUp.h"
+#include "engine/BirthTable.h"
 #include "platform/Desktop.h"
-#include "reminder/BirthTable.h"
-#include "reminder/Controls.h"
-#include "reminder/MainUnit.h"
 #include "store/DatabaseLoad.h"
+#include "windows/reminder/Controls.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QApplication>
 

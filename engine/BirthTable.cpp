@@ -1,4 +1,4 @@
-#include "reminder/BirthTable.h"
+#include "engine/BirthTable.h"
 
 #include "store/Calendar.h"
 #include "store/Clock.h"

@@ -1,4 +1,4 @@
-#include "reminder/RowTexts.h"
+#include "engine/RowTexts.h"
 
 #include "store/Calendar.h"
 #include "store/Cp1251.h"

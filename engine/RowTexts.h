@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reminder/BirthTable.h"
+#include "engine/BirthTable.h"
 #include "store/BaseData.h"
 
 #include <chrono>

@@ -5,8 +5,8 @@
 #include "store/DatabaseLoad.h"
 #include "store/FileIo.h"
 #include "store/OldBase.h"
-#include "store/Result.h"
 #include "store/Ordering.h"
+#include "store/Result.h"
 #include "tools/Commands.h"
 
 #include <cstdio>

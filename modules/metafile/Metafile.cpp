@@ -1,6 +1,6 @@
-#include "platform/Metafile.h"
+#include "modules/metafile/Metafile.h"
 
-#include "platform/WmfSvg.h"
+#include "modules/metafile/WmfSvg.h"
 #include "store/MapAhead.h"
 
 #include <QPainter>

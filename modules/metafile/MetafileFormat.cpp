@@ -1,4 +1,4 @@
-#include "platform/MetafileFormat.h"
+#include "modules/metafile/MetafileFormat.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 // its standard output, as MetafileFormat.h says. The program runs it with limits on its time and
 // memory, so that whatever the converters do with a damaged file ends this process only.
 
-#include "platform/Metafile.h"
+#include "modules/metafile/Metafile.h"
 
 #include <QGuiApplication>
 

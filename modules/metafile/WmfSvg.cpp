@@ -1,4 +1,4 @@
-#include "platform/WmfSvg.h"
+#include "modules/metafile/WmfSvg.h"
 
 #include "store/Cp1251.h"
 

@@ -1,4 +1,4 @@
-#include "reminder/BirthTable.h"
+#include "engine/BirthTable.h"
 
 #include "Records.h"
 #include "store/Clock.h"

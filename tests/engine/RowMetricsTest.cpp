@@ -1,4 +1,4 @@
-#include "reminder/RowMetrics.h"
+#include "engine/RowMetrics.h"
 
 #include <gtest/gtest.h>
 

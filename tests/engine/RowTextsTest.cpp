@@ -1,4 +1,4 @@
-#include "reminder/RowTexts.h"
+#include "engine/RowTexts.h"
 
 #include "Records.h"
 

@@ -1,14 +1,14 @@
 #include "tests/gui/Fixture.h"
 
-#include "database/ConfirmUnit.h"
-#include "database/Setup.h"
 #include "app/Windows.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
-#include "reminder/MainUnit.h"
 #include "store/Clock.h"
 #include "store/Cp1251.h"
 #include "store/DatabaseFile.h"
+#include "windows/database/ConfirmUnit.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,15 +2,15 @@
 // server of its own (Xvfb) with openbox, and what the windows ask for and what openbox allows
 // them is read back with xprop, as any other X client sees it. Without Xvfb, openbox, xprop and
 // xdotool installed every case is skipped.
-#include "database/AboutUnit.h"
-#include "database/Add.h"
-#include "database/ConfirmUnit.h"
-#include "database/OKunit.h"
-#include "database/SearchUnit.h"
-#include "database/Setup.h"
-#include "reminder/MainUnit.h"
-#include "settings/SettingsUnit.h"
 #include "tests/gui/Fixture.h"
+#include "windows/database/AboutUnit.h"
+#include "windows/database/Add.h"
+#include "windows/database/ConfirmUnit.h"
+#include "windows/database/OKunit.h"
+#include "windows/database/SearchUnit.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/MainUnit.h"
+#include "windows/settings/SettingsUnit.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -1,10 +1,10 @@
-#include "database/AboutUnit.h"
+#include "windows/database/AboutUnit.h"
 
-#include "database/DatabaseDesign.h"
-#include "database/Setup.h"
 #include "platform/Artwork.h"
 #include "platform/Design.h"
 #include "platform/Desktop.h"
+#include "windows/database/DatabaseDesign.h"
+#include "windows/database/Setup.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,19 +1,19 @@
-#include "database/Add.h"
+#include "windows/database/Add.h"
 
-#include "database/DatabaseDesign.h"
-#include "database/PickerDate.h"
-#include "database/Setup.h"
 #include "platform/Design.h"
 #include "platform/Desktop.h"
 #include "platform/DialogKeys.h"
 #include "platform/ErrorBox.h"
 #include "platform/NameText.h"
 #include "platform/SingleLine.h"
-#include "reminder/MainUnit.h"
 #include "store/BaseData.h"
-#include "store/RecordStore.h"
 #include "store/Cp1251.h"
 #include "store/RecordName.h"
+#include "store/RecordStore.h"
+#include "windows/database/DatabaseDesign.h"
+#include "windows/database/PickerDate.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

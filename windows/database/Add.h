@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/PickerDate.h"
 #include "store/Calendar.h"
+#include "windows/database/PickerDate.h"
 
 #include <QWidget>
 

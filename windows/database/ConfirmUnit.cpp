@@ -1,11 +1,11 @@
-#include "database/ConfirmUnit.h"
+#include "windows/database/ConfirmUnit.h"
 
-#include "database/DatabaseDesign.h"
-#include "database/Setup.h"
 #include "platform/Design.h"
 #include "platform/Desktop.h"
 #include "store/BaseData.h"
 #include "store/RecordStore.h"
+#include "windows/database/DatabaseDesign.h"
+#include "windows/database/Setup.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,6 +1,5 @@
-#include "database/ContactsExchange.h"
+#include "windows/database/ContactsExchange.h"
 
-#include "database/Setup.h"
 #include "platform/ErrorBox.h"
 #include "platform/Module.h"
 #include "store/BaseData.h"
@@ -8,6 +7,7 @@
 #include "store/FileIo.h"
 #include "store/ICalendar.h"
 #include "store/VCard.h"
+#include "windows/database/Setup.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "database/OKunit.h"
+#include "windows/database/OKunit.h"
 
-#include "database/DatabaseDesign.h"
-#include "database/Setup.h"
 #include "platform/Design.h"
 #include "platform/Desktop.h"
+#include "windows/database/DatabaseDesign.h"
+#include "windows/database/Setup.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "database/PickerDate.h"
+#include "windows/database/PickerDate.h"
 
 #include "store/Calendar.h"
 

@@ -1,4 +1,4 @@
-#include "database/RecordTableModel.h"
+#include "windows/database/RecordTableModel.h"
 
 #include "platform/NameText.h"
 #include "store/BaseData.h"

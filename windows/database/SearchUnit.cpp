@@ -1,15 +1,15 @@
-#include "database/SearchUnit.h"
+#include "windows/database/SearchUnit.h"
 
-#include "database/DatabaseDesign.h"
-#include "database/PickerDate.h"
-#include "database/Setup.h"
 #include "platform/Design.h"
 #include "platform/Desktop.h"
-#include "reminder/MainUnit.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
 #include "store/RecordSearch.h"
+#include "windows/database/DatabaseDesign.h"
+#include "windows/database/PickerDate.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

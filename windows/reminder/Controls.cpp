@@ -1,4 +1,4 @@
-#include "reminder/Controls.h"
+#include "windows/reminder/Controls.h"
 
 #include "platform/Desktop.h"
 

@@ -1,9 +1,9 @@
-#include "reminder/ListAccessible.h"
+#include "windows/reminder/ListAccessible.h"
 
-#include "database/ConfirmUnit.h"
-#include "reminder/Controls.h"
-#include "reminder/MainUnit.h"
-#include "reminder/RowMetrics.h"
+#include "engine/RowMetrics.h"
+#include "windows/database/ConfirmUnit.h"
+#include "windows/reminder/Controls.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QAccessibleWidget>
 #include <QHash>

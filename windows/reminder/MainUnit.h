@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/BirthTable.h"
 #include "platform/MediaPlayer.h"
-#include "reminder/BirthTable.h"
 
 #include <QImage>
 #include <QString>

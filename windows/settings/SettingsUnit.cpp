@@ -1,6 +1,6 @@
-#include "settings/SettingsUnit.h"
+#include "windows/settings/SettingsUnit.h"
 
-#include "database/Setup.h"
+#include "engine/RowMetrics.h"
 #include "platform/ColorChooser.h"
 #include "platform/Design.h"
 #include "platform/Desktop.h"
@@ -8,12 +8,12 @@
 #include "platform/ErrorBox.h"
 #include "platform/NameText.h"
 #include "platform/PictureDialog.h"
-#include "reminder/MainUnit.h"
-#include "reminder/RowMetrics.h"
-#include "settings/SettingsDesign.h"
-#include "settings/UpDown.h"
 #include "store/BaseData.h"
 #include "store/Cp1251.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/MainUnit.h"
+#include "windows/settings/SettingsDesign.h"
+#include "windows/settings/UpDown.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

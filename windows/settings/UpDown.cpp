@@ -1,4 +1,4 @@
-#include "settings/UpDown.h"
+#include "windows/settings/UpDown.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
