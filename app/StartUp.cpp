@@ -2,28 +2,52 @@
 
 #include "platform/ErrorBox.h"
 #include "store/BaseData.h"
+#include "store/Clock.h"
 #include "store/DatabaseLoad.h"
 #include "windows/reminder/MainUnit.h"
 #include "windows/settings/SettingsUnit.h"
 
 #include <QDir>
-#include <QFontDatabase>
+
+#include <system_error>
+#include <utility>
 
 using namespace Qt::StringLiterals;
+
+StartData readStartData(const std::string& path)
+{
+    StartData start;
+    start.outcome = loadDatabase(path, start.data);
+    if (start.outcome.read()) {
+        start.tableDay = todaySerial();
+        // One thread is enough here: the other core is making the first window meanwhile.
+        buildBirthArray(start.data, start.tableDay, start.table, SIZE_MAX);
+    }
+    return start;
+}
+
+std::future<StartData> startReading(std::string path)
+{
+    try {
+        return std::async(std::launch::async, readStartData, path);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, readStartData, std::move(path));
+    }
+}
 
 std::string databaseFilePath()
 {
     return QDir::current().filePath(QString::fromLatin1(DatabaseFileName)).toStdString();
 }
 
-void runStartUp()
+void runStartUp(StartData start)
 {
     StartDir = QDir::currentPath().toStdString();
     FirstAccess = true;
-    // The file is looked for in the folder the program started in; the message names it in full.
-    // main() has most likely read it already, while the first window was being made. If it is
-    // still reading, the font database, which the first paint needs, is read while waiting.
-    const FileRead loaded = takeDatabase(databaseFilePath(), BaseData, [] { QFontDatabase::families(); });
+    // The file was looked for in the folder the program started in; the message names it in full.
+    const FileRead& loaded = start.outcome;
+    BaseData = std::move(start.data);
+    MainForm->takeFirstTable(std::move(start.table), start.tableDay);
     DatabaseUnreadable = loaded.state == FileState::Unreadable;
     // A file that exists is a database, readable or not: the import of the first version's file
     // is offered only when there is none.

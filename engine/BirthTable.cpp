@@ -1,7 +1,6 @@
 #include "engine/BirthTable.h"
 
 #include "store/Calendar.h"
-#include "store/Clock.h"
 #include "store/MapAhead.h"
 
 #include <algorithm>
@@ -9,7 +8,6 @@
 #include <cassert>
 #include <chrono>
 #include <cmath>
-#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -29,13 +27,6 @@ year_month_day anniversaryIn(year y, month m, day d)
     if (date.ok())
         return date;
     return year_month_day{year_month_day_last{y, month_day_last{m}}};
-}
-
-size_t recordCount(const DataTypeV2& data)
-{
-    // The arrays have Count + 1 elements whenever the store is sound; never read past them.
-    const size_t arrays = std::min({data.Names.size(), data.Dates.size(), data.YearKnown.size()});
-    return std::min(static_cast<size_t>(std::max(data.Count, 0)), arrays > 0 ? arrays - 1 : 0);
 }
 
 // A coming birthday without its record, which is its place in the scratch: days 0..365, months
@@ -153,51 +144,6 @@ void buildBirthArray(const DataTypeV2& data, double today, std::vector<BirthEntr
     find(1, count, order);
     order.startPlacing();
     place(1, count, order);
-}
-
-namespace {
-
-struct TableAhead {
-    std::mutex lock;
-    std::vector<BirthEntry> table;
-    double today = 0;
-    const double* dates = nullptr;  // the records it was made from
-    size_t count = 0;
-};
-
-TableAhead& tableAhead()
-{
-    static TableAhead ahead;
-    return ahead;
-}
-
-}  // namespace
-
-void makeBirthTableAhead(const DataTypeV2& data)
-{
-    const double today = todaySerial();
-    std::vector<BirthEntry> table;
-    // The main thread is busy making the window: no second thread for the halves.
-    buildBirthArray(data, today, table, SIZE_MAX);
-    TableAhead& ahead = tableAhead();
-    const std::lock_guard hold(ahead.lock);
-    ahead.table = std::move(table);
-    ahead.today = today;
-    ahead.dates = data.Dates.data();
-    ahead.count = recordCount(data);
-}
-
-bool takeBirthTableAhead(const DataTypeV2& data, double today, std::vector<BirthEntry>& table)
-{
-    TableAhead& ahead = tableAhead();
-    const std::lock_guard hold(ahead.lock);
-    const bool same = !ahead.table.empty() && ahead.today == today && ahead.dates == data.Dates.data()
-                      && ahead.count == recordCount(data);
-    if (same)
-        table.swap(ahead.table);
-    ahead.table = {};
-    ahead.dates = nullptr;
-    return same;
 }
 
 StartEffect chooseStartEffect(const DataTypeV2& data, const std::vector<BirthEntry>& table)

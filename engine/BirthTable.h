@@ -88,14 +88,6 @@ private:
     int32_t days_[2][13][32] = {};
 };
 
-// The first table of a run, made ahead on the thread that reads the database file while the main
-// thread still makes the first window, so that the first paint finds it made. makeBirthTableAhead
-// makes it from records just read, for today. takeBirthTableAhead takes it into table when it was
-// made from these very records (the arrays the load filled, moved since, not copied) for this
-// today, and returns whether it did; either way nothing made ahead is kept after it.
-void makeBirthTableAhead(const DataTypeV2& data);
-bool takeBirthTableAhead(const DataTypeV2& data, double today, std::vector<BirthEntry>& table);
-
 // The one start-up effect of a run, chosen from the first complete table.
 enum class StartEffect { None, Music, Fade };
 StartEffect chooseStartEffect(const DataTypeV2& data, const std::vector<BirthEntry>& table);

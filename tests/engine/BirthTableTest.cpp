@@ -1,7 +1,6 @@
 #include "engine/BirthTable.h"
 
 #include "Records.h"
-#include "store/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -167,52 +166,6 @@ TEST(BirthTable, rebuildIntoALargerTableLeavesNothingOfTheOldOne)
     EXPECT_EQ(table[0].DaysLeft, 0);
     EXPECT_EQ(table[1].Record, 1u);
     EXPECT_EQ(table[1].DaysLeft, 1);
-}
-
-// The table made ahead is the one the first paint would make, and it is taken only for the very
-// records it was made from, on the day it was made for, and once.
-TEST(BirthTable, aTableMadeAheadIsTakenOnlyForItsOwnRecordsAndDay)
-{
-    struct FixedNow {
-        FixedNow() { setFixedNow(Records::day("15.03.2025") + 0.5); }
-        ~FixedNow() { setFixedNow(std::nullopt); }
-    } fixed;
-    Records r;
-    r.data.Dates.reserve(8);  // so that a record added below stays in the same array
-    r.add("b", "20.03.1990").add("a", "16.03.1990", 0, false).add("c", "14.03.1990");
-    std::vector<BirthEntry> made;
-    buildBirthArray(r.data, todaySerial(), made);
-    const auto sameTable = [&made](const std::vector<BirthEntry>& table) {
-        ASSERT_EQ(table.size(), made.size());
-        for (size_t i = 0; i < made.size(); ++i) {
-            EXPECT_EQ(table[i].Record, made[i].Record) << i;
-            EXPECT_EQ(table[i].Age, made[i].Age) << i;
-            EXPECT_EQ(table[i].DaysLeft, made[i].DaysLeft) << i;
-        }
-    };
-
-    std::vector<BirthEntry> table;
-    makeBirthTableAhead(r.data);
-    const DataTypeV2 copy = r.data;  // the same records, but not the arrays it was made from
-    EXPECT_FALSE(takeBirthTableAhead(copy, todaySerial(), table));
-    EXPECT_FALSE(takeBirthTableAhead(r.data, todaySerial(), table));  // let go by the take before
-    EXPECT_TRUE(table.empty());
-
-    makeBirthTableAhead(r.data);
-    EXPECT_FALSE(takeBirthTableAhead(r.data, todaySerial() + 1, table));  // past midnight
-
-    makeBirthTableAhead(r.data);
-    const double* dates = r.data.Dates.data();
-    r.add("d", "17.03.1990");  // a record more, in the same arrays
-    ASSERT_EQ(r.data.Dates.data(), dates);
-    EXPECT_FALSE(takeBirthTableAhead(r.data, todaySerial(), table));
-    --r.data.Count;
-
-    makeBirthTableAhead(r.data);
-    DataTypeV2 moved = std::move(r.data);  // as the start-up takes what the reader read
-    EXPECT_TRUE(takeBirthTableAhead(moved, todaySerial(), table));
-    sameTable(table);
-    EXPECT_FALSE(takeBirthTableAhead(moved, todaySerial(), table));
 }
 
 TEST(BirthTable, emptyOrInconsistentStoreGivesOnlyWhatTheArraysHold)

@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-TAboutForm* AboutForm = nullptr;
+MadeOnUse<TAboutForm> AboutForm;
 
 namespace {
 struct Line {

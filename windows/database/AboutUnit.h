@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windows/MadeOnUse.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -19,4 +21,4 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-extern TAboutForm* AboutForm;
+extern MadeOnUse<TAboutForm> AboutForm;

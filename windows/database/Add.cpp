@@ -25,7 +25,7 @@
 
 using namespace Qt::StringLiterals;
 
-TAddForm* AddForm = nullptr;
+MadeOnUse<TAddForm> AddForm;
 
 TAddForm::TAddForm(QWidget* parent)
     : QWidget(parent, FixedDialogFlags)
@@ -96,16 +96,10 @@ TAddForm::TAddForm(QWidget* parent)
     centreOnScreen(this);
 }
 
-TAddForm::~TAddForm()
-{
-    if (AddForm == this)
-        AddForm = nullptr;
-}
-
 TAddForm* TAddForm::makeNew()
 {
-    delete AddForm;
-    return new TAddForm;
+    AddForm.destroy();
+    return AddForm.get();
 }
 
 double TAddForm::pickerValue() const

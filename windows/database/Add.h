@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windows/MadeOnUse.h"
+
 #include "store/Calendar.h"
 #include "windows/database/PickerDate.h"
 
@@ -21,7 +23,6 @@ class TAddForm : public QWidget {
     Q_OBJECT
 public:
     explicit TAddForm(QWidget* parent = nullptr);
-    ~TAddForm() override;
 
     // Replaces the editor of the last add or change with a new one in its designed state.
     static TAddForm* makeNew();
@@ -47,4 +48,4 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-extern TAddForm* AddForm;
+extern MadeOnUse<TAddForm> AddForm;

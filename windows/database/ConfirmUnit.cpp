@@ -15,7 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-TConfirmForm* ConfirmForm = nullptr;
+MadeOnUse<TConfirmForm> ConfirmForm;
 
 TConfirmForm::TConfirmForm(QWidget* parent)
     : QWidget(parent, FixedDialogFlags)

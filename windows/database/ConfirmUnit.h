@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windows/MadeOnUse.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -25,4 +27,4 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-extern TConfirmForm* ConfirmForm;
+extern MadeOnUse<TConfirmForm> ConfirmForm;

@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-TOKform* OKform = nullptr;
+MadeOnUse<TOKform> OKform;
 
 namespace {
 const QString MemoLines[] = {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windows/MadeOnUse.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -26,4 +28,4 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 };
 
-extern TOKform* OKform;
+extern MadeOnUse<TOKform> OKform;

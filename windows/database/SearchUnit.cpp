@@ -25,7 +25,7 @@
 
 using namespace Qt::StringLiterals;
 
-TSearchForm* SearchForm = nullptr;
+MadeOnUse<TSearchForm> SearchForm;
 
 namespace {
 constexpr int ListLineHeight = 13;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windows/MadeOnUse.h"
+
 #include <QWidget>
 #include <cstdint>
 #include <vector>
@@ -65,4 +67,4 @@ private:
     uint64_t searchedChanges_ = 0;
 };
 
-extern TSearchForm* SearchForm;
+extern MadeOnUse<TSearchForm> SearchForm;

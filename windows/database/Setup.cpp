@@ -33,7 +33,7 @@
 using namespace Qt::StringLiterals;
 using namespace DatabaseDesign;
 
-TBaseForm* BaseForm = nullptr;
+MadeOnUse<TBaseForm> BaseForm;
 
 namespace {
 

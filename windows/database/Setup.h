@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windows/MadeOnUse.h"
+
 #include <QMainWindow>
 
 class QTableView;
@@ -79,4 +81,4 @@ private:
     void showContextMenu(const QPoint& globalPos);
 };
 
-extern TBaseForm* BaseForm;
+extern MadeOnUse<TBaseForm> BaseForm;

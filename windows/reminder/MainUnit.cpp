@@ -293,12 +293,24 @@ void TMainForm::FontCount()
     LeftX = m.LeftX;
 }
 
+void TMainForm::takeFirstTable(std::vector<BirthEntry> table, double tableDay)
+{
+    firstTable_ = std::move(table);
+    firstTableDay_ = tableDay;
+}
+
 void TMainForm::BirthArrayPrepare()
 {
     const double today = todaySerial();
-    // The run's first table was most likely made while the window was being made.
-    if (StartEffectsDone || !takeBirthTableAhead(BaseData, today, BirthArray))
+    // The first paint shows the table made while the window was being made, unless midnight
+    // came in between; the table stands for the records only while they are as the start-up read
+    // them, so it is taken by the first paint or never.
+    if (!StartEffectsDone && !firstTable_.empty() && firstTableDay_ == today
+        && firstTable_.size() == recordCount(BaseData) + 1)
+        BirthArray.swap(firstTable_);
+    else
         buildBirthArray(BaseData, today, BirthArray);
+    firstTable_ = {};
     if (StartEffectsDone)
         return;
     StartEffectsDone = true;

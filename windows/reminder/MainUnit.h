@@ -44,6 +44,9 @@ public:
 
     void FontCount();
     void BirthArrayPrepare();
+    // The table of coming birthdays made from BaseData, as the start-up read it, for the day
+    // tableDay: the first paint shows it when it is still that day, and builds its own otherwise.
+    void takeFirstTable(std::vector<BirthEntry> table, double tableDay);
     // Draws the page starting at TopRow; the caller has run FontCount and BirthArrayPrepare.
     void BackRefresh(QPainter& painter);
 
@@ -148,6 +151,8 @@ private:
     void Button1Click();
 
     bool StartEffectsDone = false;  // the one-time start-up effect was decided
+    std::vector<BirthEntry> firstTable_;
+    double firstTableDay_ = 0;
     bool fadeOpacityOn = false;
     double FadeStart = 0;  // time of day, as a fraction of a day, when the fade began
     int wheelDelta = 0;

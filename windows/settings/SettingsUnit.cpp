@@ -32,7 +32,7 @@
 
 using namespace Qt::StringLiterals;
 
-TSettingsForm* SettingsForm = nullptr;
+MadeOnUse<TSettingsForm> SettingsForm;
 
 namespace {
 

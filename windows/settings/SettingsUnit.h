@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windows/MadeOnUse.h"
+
 #include <QWidget>
 #include <cstdint>
 #include <string>
@@ -158,4 +160,4 @@ private:
     bool filling_ = false;
 };
 
-extern TSettingsForm* SettingsForm;
+extern MadeOnUse<TSettingsForm> SettingsForm;
