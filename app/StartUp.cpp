@@ -20,8 +20,7 @@ StartData readStartData(const std::string& path)
     start.outcome = loadDatabase(path, start.data);
     if (start.outcome.read()) {
         start.tableDay = todaySerial();
-        // One thread is enough here: the other core is making the first window meanwhile.
-        buildBirthArray(start.data, start.tableDay, start.table, SIZE_MAX);
+        buildBirthArray(start.data, start.tableDay, start.table);
     }
     return start;
 }

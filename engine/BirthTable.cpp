@@ -4,13 +4,9 @@
 #include "store/MapAhead.h"
 
 #include <algorithm>
-#include <barrier>
 #include <cassert>
 #include <chrono>
 #include <cmath>
-#include <optional>
-#include <system_error>
-#include <thread>
 
 using namespace std::chrono;
 
@@ -77,7 +73,7 @@ BirthEntry ComingBirthdayFinder::find(uint32_t record, double birthDate, year_mo
     return c;
 }
 
-void buildBirthArray(const DataTypeV2& data, double today, std::vector<BirthEntry>& table, size_t splitFrom)
+void buildBirthArray(const DataTypeV2& data, double today, std::vector<BirthEntry>& table)
 {
     const size_t count = recordCount(data);
     const ComingBirthdayFinder finder(today);
@@ -85,9 +81,7 @@ void buildBirthArray(const DataTypeV2& data, double today, std::vector<BirthEntr
     // The table is rebuilt at every paint and mouse move: keep the scratch between calls. The
     // coming birthdays are found once, in record order, and kept at half the size of the
     // entries until their places are known.
-    thread_local std::vector<PackedBirthday> scratch;
-    // Named here: in the helper thread, the name of the thread_local would be that thread's own.
-    std::vector<PackedBirthday>& inRecordOrder = scratch;
+    thread_local std::vector<PackedBirthday> inRecordOrder;
     // Room that is new is mapped ahead: it is all written at once.
     if (inRecordOrder.capacity() < count)
         reserveMappedAhead(inRecordOrder, count);
@@ -97,53 +91,22 @@ void buildBirthArray(const DataTypeV2& data, double today, std::vector<BirthEntr
     table.resize(count + 1);
     table[0] = BirthEntry{};
 
-    const auto find = [&](size_t first, size_t last, NearnessOrder& order) {
-        for (size_t i = first; i <= last; ++i) {
-            const BirthEntry c = finder.find(static_cast<uint32_t>(i), data.Dates[i]);
-            inRecordOrder[i - 1] = PackedBirthday{static_cast<uint32_t>(c.DaysLeft), static_cast<uint32_t>(c.MonthsLeft), c.Age};
-            order.count(nearnessKey(c));
-        }
-    };
-    const auto place = [&](size_t first, size_t last, NearnessOrder& order) {
-        for (size_t i = first; i <= last; ++i) {
-            const PackedBirthday& p = inRecordOrder[i - 1];
-            BirthEntry c;
-            c.Record = static_cast<uint32_t>(i);
-            c.Age = p.Age;
-            c.MonthsLeft = static_cast<int32_t>(p.MonthsLeft);
-            c.DaysLeft = static_cast<int32_t>(p.DaysLeft);
-            table[order.place(nearnessKey(c)) + 1] = c;
-        }
-    };
-
-    if (count >= splitFrom && count >= 2) {
-        // The halves meet once, when all is counted: the places of both follow from the counts.
-        const size_t half = count / 2;
-        NearnessOrder first;
-        NearnessOrder second;
-        std::barrier counted(2, [&]() noexcept { NearnessOrder::startPlacingTogether(first, second); });
-        std::optional<std::thread> helper;
-        try {
-            helper.emplace([&] {
-                find(half + 1, count, second);
-                counted.arrive_and_wait();
-                place(half + 1, count, second);
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: all on this one.
-        }
-        if (helper) {
-            find(1, half, first);
-            counted.arrive_and_wait();
-            place(1, half, first);
-            helper->join();
-            return;
-        }
-    }
     NearnessOrder order;
-    find(1, count, order);
+    for (size_t i = 1; i <= count; ++i) {
+        const BirthEntry c = finder.find(static_cast<uint32_t>(i), data.Dates[i]);
+        inRecordOrder[i - 1] = PackedBirthday{static_cast<uint32_t>(c.DaysLeft), static_cast<uint32_t>(c.MonthsLeft), c.Age};
+        order.count(nearnessKey(c));
+    }
     order.startPlacing();
-    place(1, count, order);
+    for (size_t i = 1; i <= count; ++i) {
+        const PackedBirthday& p = inRecordOrder[i - 1];
+        BirthEntry c;
+        c.Record = static_cast<uint32_t>(i);
+        c.Age = p.Age;
+        c.MonthsLeft = static_cast<int32_t>(p.MonthsLeft);
+        c.DaysLeft = static_cast<int32_t>(p.DaysLeft);
+        table[order.place(nearnessKey(c)) + 1] = c;
+    }
 }
 
 StartEffect chooseStartEffect(const DataTypeV2& data, const std::vector<BirthEntry>& table)

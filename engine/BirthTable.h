@@ -23,11 +23,8 @@ static_assert(sizeof(BirthEntry) == 8);
 
 // Rebuilds the table from the records: element 0 empty, elements 1..Count in ascending order of
 // nearness, equal keys in record order. today is a whole day serial. The table stands for the
-// store as it is: rebuild it after any change of the records. From splitFrom records on, the
-// second half of the records is worked on by a thread of its own.
-inline constexpr size_t BirthTableSplitFrom = 20000;
-void buildBirthArray(const DataTypeV2& data, double today, std::vector<BirthEntry>& table,
-                     size_t splitFrom = BirthTableSplitFrom);
+// store as it is: rebuild it after any change of the records.
+void buildBirthArray(const DataTypeV2& data, double today, std::vector<BirthEntry>& table);
 
 // The table's order: ascending nearness, which lies within 0..MaxNearnessKey.
 inline constexpr int32_t MaxNearnessKey = 12 * 100 + 365;
@@ -53,19 +50,6 @@ public:
             before_[k] += before_[k - 1];
     }
     size_t place(int32_t key) { return before_[static_cast<size_t>(key)]++; }
-    // startPlacing for entries counted in two parts, the first part's records all before the
-    // second's: equal keys of the first part take their places before the second part's.
-    static void startPlacingTogether(NearnessOrder& first, NearnessOrder& second)
-    {
-        uint32_t before = 0;
-        for (size_t k = 0; k + 1 < first.before_.size(); ++k) {
-            const uint32_t inFirst = first.before_[k + 1];
-            const uint32_t inSecond = second.before_[k + 1];
-            first.before_[k] = before;
-            second.before_[k] = before + inFirst;
-            before += inFirst + inSecond;
-        }
-    }
 
 private:
     std::array<uint32_t, MaxNearnessKey + 2> before_{};

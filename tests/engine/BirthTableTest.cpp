@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -113,39 +112,6 @@ TEST(BirthTable, ordersByNearnessKeepingRecordOrderOnEqualKeys)
 
     EXPECT_EQ(namesOf(r.data, table), (std::vector<std::string>{"today", "tomorrow", "morning", "evening", "twin-a", "twin-b", "twin-c", "late", "yesterday"}));
     EXPECT_EQ(table[0].Record, 0u);
-}
-
-// A big table is made on two threads, each with half of the records: the same table, equal keys
-// still in record order, wherever the halves are cut.
-TEST(BirthTable, madeInTwoHalvesIsTheSameTable)
-{
-    Records r;
-    std::mt19937 random(1214);
-    for (int i = 0; i < 3001; ++i) {
-        // Few distinct days, so that most keys are shared by records of both halves.
-        const int day = 1 + static_cast<int>(random() % 28);
-        const int month = 1 + static_cast<int>(random() % 12);
-        const int year = 1950 + static_cast<int>(random() % 60);
-        char date[16];
-        std::snprintf(date, sizeof date, "%02d.%02d.%04d", day, month, year);
-        r.add("p" + std::to_string(i), date, (random() % 4) / 4.0, random() % 5 != 0);
-    }
-    for (const int count : {0, 1, 2, 3, 1000, 3001}) {
-        SCOPED_TRACE(count);
-        DataTypeV2 data = r.data;
-        data.Count = count;
-        std::vector<BirthEntry> whole;
-        std::vector<BirthEntry> halves;
-        buildBirthArray(data, Records::day("15.03.2025"), whole, SIZE_MAX);
-        buildBirthArray(data, Records::day("15.03.2025"), halves, 0);
-        ASSERT_EQ(halves.size(), whole.size());
-        for (size_t i = 0; i < whole.size(); ++i) {
-            ASSERT_EQ(halves[i].Record, whole[i].Record) << i;
-            ASSERT_EQ(halves[i].Age, whole[i].Age) << i;
-            ASSERT_EQ(halves[i].MonthsLeft, whole[i].MonthsLeft) << i;
-            ASSERT_EQ(halves[i].DaysLeft, whole[i].DaysLeft) << i;
-        }
-    }
 }
 
 TEST(BirthTable, rebuildIntoALargerTableLeavesNothingOfTheOldOne)
