@@ -136,9 +136,14 @@ int run(const std::string& command, const std::vector<std::string>& args)
 
 }  // namespace
 
+void note(std::string_view message)
+{
+    std::fprintf(stderr, "kalvena-db: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
 int fail(const std::string& message, int code)
 {
-    std::fprintf(stderr, "kalvena-db: %s\n", message.c_str());
+    note(message);
     return code;
 }
 
