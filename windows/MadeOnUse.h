@@ -10,6 +10,11 @@
 template <typename Window>
 class MadeOnUse {
 public:
+    MadeOnUse() = default;
+    // One place per window: a copy would make windows nobody finds.
+    MadeOnUse(const MadeOnUse&) = delete;
+    MadeOnUse& operator=(const MadeOnUse&) = delete;
+
     Window* get()
     {
         if (!window_)

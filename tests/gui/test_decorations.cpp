@@ -193,11 +193,11 @@ private slots:
                 return window();
             };
         };
-        QTest::newRow("database window") << Opening{[] { return openDatabaseWindow() ? BaseForm : nullptr; }, true};
-        QTest::newRow("record editor") << Opening{fromDatabaseWindow(Qt::Key_Insert, [] { return AddForm; })};
-        QTest::newRow("delete confirmation") << Opening{fromDatabaseWindow(Qt::Key_Delete, [] { return ConfirmForm; })};
-        QTest::newRow("search dialog") << Opening{fromDatabaseWindow(Qt::Key_F2, [] { return SearchForm; })};
-        QTest::newRow("settings dialog") << Opening{fromDatabaseWindow(Qt::Key_F1, [] { return SettingsForm; })};
+        QTest::newRow("database window") << Opening{[] { return openDatabaseWindow() ? static_cast<QWidget*>(BaseForm) : nullptr; }, true};
+        QTest::newRow("record editor") << Opening{fromDatabaseWindow(Qt::Key_Insert, [] { return AddForm.get(); })};
+        QTest::newRow("delete confirmation") << Opening{fromDatabaseWindow(Qt::Key_Delete, [] { return ConfirmForm.get(); })};
+        QTest::newRow("search dialog") << Opening{fromDatabaseWindow(Qt::Key_F2, [] { return SearchForm.get(); })};
+        QTest::newRow("settings dialog") << Opening{fromDatabaseWindow(Qt::Key_F1, [] { return SettingsForm.get(); })};
         QTest::newRow("About box") << Opening{[] {
             if (!openDatabaseWindow())
                 return static_cast<QWidget*>(nullptr);
