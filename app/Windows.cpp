@@ -1,19 +1,20 @@
 #include "app/Windows.h"
 
-#include "database/AboutUnit.h"
-#include "database/AddressBook.h"
-#include "database/Add.h"
-#include "database/ConfirmUnit.h"
-#include "database/OKunit.h"
-#include "database/SearchUnit.h"
-#include "database/Setup.h"
-#include "database/StartUp.h"
+#include "app/StartUp.h"
+
 #include "platform/Desktop.h"
 #include "platform/HelpViewer.h"
-#include "reminder/MainUnit.h"
-#include "settings/SettingsUnit.h"
 #include "store/BaseData.h"
-#include "store/DatabaseLoad.h"
+#include "windows/database/AboutUnit.h"
+#include "windows/database/AddressBook.h"
+#include "windows/database/Add.h"
+#include "windows/database/ConfirmUnit.h"
+#include "windows/database/OKunit.h"
+#include "windows/database/SearchUnit.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/Controls.h"
+#include "windows/reminder/MainUnit.h"
+#include "windows/settings/SettingsUnit.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -22,7 +23,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <thread>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -32,9 +34,10 @@ namespace {
 // directly or through the database window, while the reminder window is disabled.
 QWidget* ownerOf(const QObject* window)
 {
-    if (window == AddForm || window == ConfirmForm)
-        return BaseForm;
-    if (window == BaseForm || window == AboutForm || window == SettingsForm || window == OKform || window == SearchForm)
+    if (window == AddForm.made() || window == ConfirmForm.made())
+        return BaseForm.made();
+    if (window == BaseForm.made() || window == AboutForm.made() || window == SettingsForm.made() || window == OKform.made()
+        || window == SearchForm.made())
         return MainForm;
     return nullptr;
 }
@@ -42,10 +45,10 @@ QWidget* ownerOf(const QObject* window)
 // The shown window that a disabled window waits for: the one it owns, or the one that one waits for.
 QWidget* waitedFor(const QWidget* owner)
 {
-    for (QWidget* window : {static_cast<QWidget*>(AddForm), static_cast<QWidget*>(ConfirmForm),
-                            static_cast<QWidget*>(BaseForm), static_cast<QWidget*>(AboutForm),
-                            static_cast<QWidget*>(SettingsForm), static_cast<QWidget*>(OKform),
-                            static_cast<QWidget*>(SearchForm)}) {
+    for (QWidget* window : {static_cast<QWidget*>(AddForm.made()), static_cast<QWidget*>(ConfirmForm.made()),
+                            static_cast<QWidget*>(BaseForm.made()), static_cast<QWidget*>(AboutForm.made()),
+                            static_cast<QWidget*>(SettingsForm.made()), static_cast<QWidget*>(OKform.made()),
+                            static_cast<QWidget*>(SearchForm.made())}) {
         if (window && window->isVisible() && ownerOf(window) == owner)
             return window->isEnabled() ? window : waitedFor(window);
     }
@@ -93,77 +96,49 @@ protected:
 QPointer<OwnerKeeper> ownerKeeper;
 
 // Reads the font database on the other core while the first window is made: fontconfig's start is
-// the largest share of a first paint with text. The database may be used from any thread. While
-// the database file is still being read on the other core, the start-up reads the fonts itself as
-// it waits for the file; a third thread would only slow the reader.
-std::thread fontReader;
-
-void startReadingFonts()
+// the largest share of a first paint with text. The database may be used from any thread. Without
+// a thread to be had, the fonts are read when the future is waited for.
+std::future<void> startReadingFonts()
 {
-    if (!fontReader.joinable() && !databaseBeingRead())
-        fontReader = std::thread([] { QFontDatabase::families(); });
+    const auto read = [] { QFontDatabase::families(); };
+    try {
+        return std::async(std::launch::async, read);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, read);
+    }
 }
 
-void finishReadingFonts()
-{
-    if (fontReader.joinable())
-        fontReader.join();
-}
-
-// Makes the other windows once the first window has been painted, so that the user sees the
-// reminder window without waiting for windows he has not asked for yet. A key or a click that
-// comes before then makes them at once, before it reaches any window: the reminder window's
-// commands open the others.
-class OtherWindowsMaker : public QObject {
+// Makes the other windows once the reminder window's list has first been painted, queued so that
+// the making waits until the painted window is on the screen.
+class AfterFirstPaint : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        switch (event->type()) {
-        case QEvent::Paint:
-            if (const auto* widget = qobject_cast<QWidget*>(watched); !queued_ && widget && widget->window() == MainForm) {
-                // Queued, the making waits until the painted window is on the screen.
-                queued_ = true;
-                QMetaObject::invokeMethod(this, [this] { makeThem(); }, Qt::QueuedConnection);
-            }
-            break;
-        case QEvent::ShortcutOverride:
-        case QEvent::KeyPress:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            makeThem();
-            break;
-        default:
-            break;
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    // The painted window reaches the screen first: the making would hold its
+                    // pixels back.
+                    waitForDisplay();
+                    createOtherWindows();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
-
-private:
-    void makeThem()
-    {
-        if (made_)
-            return;
-        made_ = true;
-        qApp->removeEventFilter(this);
-        // The painted window reaches the screen first: the making would hold its pixels back.
-        waitForDisplay();
-        finishReadingFonts();
-        createOtherWindows();
-        deleteLater();
-    }
-
-    bool queued_ = false;
-    bool made_ = false;
 };
 
-QPointer<OtherWindowsMaker> otherWindowsMaker;
+QPointer<AfterFirstPaint> afterFirstPaint;
 
 }
 
-void createFirstWindow()
+void createFirstWindow(std::future<StartData> ahead)
 {
     BaseData = {};
     FirstAccess = false;
@@ -172,7 +147,7 @@ void createFirstWindow()
     FromReminder = 0;
 
     new TMainForm;
-    runStartUp();
+    runStartUp(ahead.get());
 
     if (!ownerKeeper) {
         ownerKeeper = new OwnerKeeper(qApp);
@@ -180,15 +155,20 @@ void createFirstWindow()
     }
 }
 
+void createFirstWindow()
+{
+    createFirstWindow(std::async(std::launch::deferred, readStartData, databaseFilePath()));
+}
+
 void createOtherWindows()
 {
-    new TBaseForm;
-    new TAddForm;
-    new TAboutForm;
-    new TSettingsForm;
-    new TOKform;
-    new TSearchForm;
-    new TConfirmForm;
+    BaseForm.get();
+    AddForm.get();
+    AboutForm.get();
+    SettingsForm.get();
+    OKform.get();
+    SearchForm.get();
+    ConfirmForm.get();
 }
 
 void createWindows()
@@ -197,37 +177,32 @@ void createWindows()
     createOtherWindows();
 }
 
-void showFirstWindow()
+void showFirstWindow(std::future<StartData> ahead)
 {
-    startReadingFonts();
-    createFirstWindow();
+    std::future<void> fonts = startReadingFonts();
+    createFirstWindow(std::move(ahead));
+    // The first paint needs them.
+    fonts.get();
     centreOnScreen(MainForm);
-    otherWindowsMaker = new OtherWindowsMaker(qApp);
-    qApp->installEventFilter(otherWindowsMaker);
+    afterFirstPaint = new AfterFirstPaint(qApp);
+    MainForm->PaintBox1->installEventFilter(afterFirstPaint);
     // The address book's sync at start, when asked for, begins once the window is on the screen.
     syncAddressBookAfterFirstPaint();
     MainForm->show();
 }
 
-template <typename Window>
-static void destroy(Window*& window)
-{
-    delete window;
-    window = nullptr;
-}
-
 void destroyWindows()
 {
-    destroy(ConfirmForm);
-    destroy(SearchForm);
-    destroy(OKform);
-    destroy(SettingsForm);
-    destroy(AboutForm);
-    destroy(AddForm);
-    destroy(BaseForm);
-    destroy(MainForm);
+    ConfirmForm.destroy();
+    SearchForm.destroy();
+    OKform.destroy();
+    SettingsForm.destroy();
+    AboutForm.destroy();
+    AddForm.destroy();
+    BaseForm.destroy();
+    delete MainForm;
+    MainForm = nullptr;
     destroyHelpViewer();
-    delete otherWindowsMaker;
-    finishReadingFonts();
+    delete afterFirstPaint;
     delete ownerKeeper;
 }

@@ -1,20 +1,21 @@
+#include "app/StartUp.h"
 #include "app/Windows.h"
-#include "database/StartUp.h"
 #include "platform/Desktop.h"
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
-#include "reminder/BirthTable.h"
-#include "reminder/MainUnit.h"
-#include "store/DatabaseLoad.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QApplication>
 #include <QDir>
+
+#include <future>
+#include <utility>
 
 int main(int argc, char** argv)
 {
     // The database file is read on the other core while Qt starts and the first window is made,
     // and the table of coming birthdays the first paint shows is made from it there.
-    DatabaseReadAhead readAhead(databaseFilePath(), makeBirthTableAhead);
+    std::future<StartData> ahead = startReading(databaseFilePath());
     choosePlatform();
     QApplication app(argc, argv);
     setupApplication();
@@ -23,7 +24,7 @@ int main(int argc, char** argv)
     if (!instance.isFirst())
         return 0;
     instance.onSecondStart = [] { bringToFront(MainForm); };
-    showFirstWindow();
+    showFirstWindow(std::move(ahead));
     // A logout, a shutdown or a lost display still saves what the close would have saved.
     saveAtSessionEnd(&app, [] {
         if (!MainForm)

@@ -6,7 +6,7 @@
 // program does, for bench/launch-to-screen.sh, which watches its window reach the X server and
 // then ends it.
 #include "FirstPaint.h"
-#include "reminder/MainDesign.h"
+#include "windows/reminder/MainDesign.h"
 
 #include <QApplication>
 #include <QLabel>

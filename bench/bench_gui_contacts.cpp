@@ -2,16 +2,16 @@
 // contacts and as a calendar, on the offscreen platform: how long the whole command takes, and
 // the longest the window's thread was busy meanwhile, which is the longest a key press or a paint
 // had to wait.
-#include "database/ContactsExchange.h"
-#include "database/Setup.h"
 #include "app/Windows.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
-#include "reminder/MainUnit.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
 #include "store/DatabaseFile.h"
 #include "store/VCard.h"
+#include "windows/database/ContactsExchange.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 // A page of the reminder, its hint and a grid row when one name is 50 MB: what each paint and
 // each mouse move over the rows costs. Runs on Qt's offscreen platform.
+#include "engine/RowTexts.h"
 #include "platform/Desktop.h"
 #include "platform/NameText.h"
-#include "reminder/MainUnit.h"
-#include "reminder/RowTexts.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
 #include "store/Clock.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QApplication>
 #include <QImage>

@@ -2,16 +2,17 @@
 // reminder window's creation to its first paint done, beside a bare QWidget of the same size
 // shown and painted; the other windows made after that; then opening the database window and
 // ordering it by name.
-#include "database/Setup.h"
+#include "app/StartUp.h"
 #include "app/Windows.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
-#include "reminder/Controls.h"
-#include "reminder/MainDesign.h"
-#include "reminder/MainUnit.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
 #include "store/DatabaseFile.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/Controls.h"
+#include "windows/reminder/MainDesign.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -59,20 +61,46 @@ void flushDeletes()
     QCoreApplication::processEvents();
 }
 
-// The program's start as main() makes it, up to the first paint of the reminder window done: the
-// reminder window and the start-up; the other windows are made after that paint.
-void showFirstWindow()
+// Notes when the reminder window's list has first been painted: a posted event of high priority,
+// which comes after the paint handler and before whatever the paint set going, such as the program
+// making its other windows.
+class FirstPaintClock : public QObject {
+public:
+    FirstPaintClock() { qApp->installEventFilter(this); }
+    std::optional<std::chrono::steady_clock::time_point> painted;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != PaintedEvent)
+            return QObject::event(event);
+        painted = std::chrono::steady_clock::now();
+        return true;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !posted_ && MainForm && watched == MainForm->PaintBox1) {
+            posted_ = true;
+            QCoreApplication::postEvent(this, new QEvent(PaintedEvent), Qt::HighEventPriority);
+        }
+        return false;
+    }
+
+private:
+    static constexpr QEvent::Type PaintedEvent = QEvent::User;
+    bool posted_ = false;
+};
+
+// A program started, its first window shown and painted, as a test would have it: without the
+// head start, the other windows made at once.
+void startProgram()
 {
     createFirstWindow();
     PaintWatch watch(MainForm->PaintBox1);
     centreOnScreen(MainForm);
     MainForm->show();
     waitForPaint(watch);
-}
-
-void startProgram()
-{
-    showFirstWindow();
     createOtherWindows();
 }
 
@@ -119,15 +147,20 @@ void BM_BareWindow(benchmark::State& state)
     }
 }
 
-// The program's start: the reminder window, the database file, the picture, the first paint.
+// The program's start as main() makes it, once the application is there: the database file read
+// and the first table made on another thread from the start, the reminder window made, its picture
+// loaded, shown and its list first painted.
 void BM_StartUp(benchmark::State& state)
 {
     DataFolder folder(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        showFirstWindow();
-        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        FirstPaintClock clock;
+        showFirstWindow(startReading(databaseFilePath()));
+        while (!clock.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        state.SetIterationTime(std::chrono::duration<double>(*clock.painted - start).count());
         endProgram();
-        state.ResumeTiming();
     }
 }
 
@@ -137,7 +170,10 @@ void BM_OtherWindows(benchmark::State& state)
     DataFolder folder(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        showFirstWindow();
+        createFirstWindow();
+        PaintWatch watch(MainForm->PaintBox1);
+        MainForm->show();
+        waitForPaint(watch);
         state.ResumeTiming();
         createOtherWindows();
         state.PauseTiming();
@@ -191,7 +227,7 @@ void BM_OrderByName(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_BareWindow)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_StartUp)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_StartUp)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_OtherWindows)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_OpenDatabaseWindow)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_OrderByName)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);

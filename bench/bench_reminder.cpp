@@ -1,9 +1,9 @@
-#include "reminder/BirthTable.h"
-#include "tools/Listing.h"
-#include "reminder/RowTexts.h"
+#include "engine/BirthTable.h"
+#include "engine/RowTexts.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
 #include "store/DatabaseFile.h"
+#include "tools/Listing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Any bytes as a database file, listed on a day taken from the bytes: the companion's listing
 // must not crash and must say exactly what the window's table and texts say of the same file.
-#include "tools/Listing.h"
 #include "tests/support/ReferenceListing.h"
+#include "tools/Listing.h"
 
 #include <cstdint>
 #include <cstdlib>

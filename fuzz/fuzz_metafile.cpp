@@ -4,7 +4,7 @@
 // is fuzzed here is the check before a metafile is handed over and the reading of what comes back.
 // What passes the check must be within the limits the helper relies on; an answer is taken only
 // when it is exactly one, so that written anew it gives the same bytes.
-#include "platform/MetafileFormat.h"
+#include "modules/metafile/MetafileFormat.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MetafileFormat.h"
+#include "modules/metafile/MetafileFormat.h"
 
 #include <QImage>
 #include <QString>

@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,18 @@ QString moduleFileFault(const QString& path)
     if (start != ElfMagic)
         return u"Файл «%1» не является частью этой программы: это не библиотека и не программа"_s.arg(shownFileName(path));
     return {};
+}
+
+QString notForThisProgram(const QString& path)
+{
+    return u"Не удалось загрузить библиотеку «%1»: она повреждена или собрана не для этой программы"_s.arg(shownFileName(path));
+}
+
+// Whether the loaded module carries this program's build id.
+bool sameBuild(void* handle)
+{
+    const auto* id = static_cast<const char*>(dlsym(handle, ModuleBuildIdSymbol));
+    return id && std::string_view(id) == KALVENA_BUILD_ID;
 }
 
 }  // namespace
@@ -70,7 +83,16 @@ void* moduleFunction(const QString& file, const char* function, QString& why)
         if (!handle) {
             // The loader's reason is English and technical: it is for whoever reads standard error.
             qWarning("%s", dlerror());
-            why = u"Не удалось загрузить библиотеку «%1»: она повреждена или собрана не для этой программы"_s.arg(shownFileName(path));
+            why = notForThisProgram(path);
+            return nullptr;
+        }
+        // A module of another build may declare the same functions with other types: calling one
+        // would be calling into the unknown.
+        if (!sameBuild(handle)) {
+            qWarning("%s: not of this build of the program", QFile::encodeName(path).constData());
+            dlclose(handle);
+            handle = nullptr;
+            why = notForThisProgram(path);
             return nullptr;
         }
     }

@@ -12,6 +12,11 @@
 // does. Every reason given is Russian and names the file as messages show it; the loader's own
 // English words go to standard error only.
 
+// Each module carries the id of the build it came from, as a C string under this name, and is
+// taken only when that is the program's own: a module of another build is refused as one that is
+// not for this program (kalvena_module in CMakeLists.txt writes it into every module).
+inline constexpr char ModuleBuildIdSymbol[] = "kalvenaBuildId";
+
 // The folder the program's modules lie in.
 QString moduleFolder();
 

@@ -1,5 +1,7 @@
 #include "store/BaseData.h"
 
+#include <algorithm>
+
 DataTypeV2 BaseData;
 bool FirstAccess = false;
 bool BaseOpened = false;
@@ -16,6 +18,12 @@ void setDefaults(DataTypeV2& data)
     data.MusicDays = 0;
     data.BackgroundMode = 1;
     data.FontSize = 20;
+}
+
+size_t recordCount(const DataTypeV2& data)
+{
+    const size_t arrays = std::min({data.Names.size(), data.Dates.size(), data.YearKnown.size()});
+    return std::min(static_cast<size_t>(std::max(data.Count, 0)), arrays > 0 ? arrays - 1 : 0);
 }
 
 void resizeRecords(DataTypeV2& data)

@@ -2,6 +2,7 @@
 
 #include "store/NameList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ inline constexpr char DatabaseFileName[] = "Kalvena Database v2.dat";
 // The settings a start without a database file has. LineStyle, Count and the arrays keep
 // whatever they hold (zero and empty in a fresh record).
 void setDefaults(DataTypeV2& data);
+
+// The number of records that may be read: Count, but never past the end of any of the three arrays
+// (Count + 1 elements each whenever the store is sound).
+size_t recordCount(const DataTypeV2& data);
 
 // Resizes the three record arrays to Count + 1 together.
 void resizeRecords(DataTypeV2& data);

@@ -38,6 +38,12 @@ year_month_day serialToDate(double serial)
     return year_month_day{year{y}, month{m}, day{d}};
 }
 
+int monthDayKey(double serial)
+{
+    const year_month_day d = serialToDate(serial);
+    return static_cast<int>(static_cast<unsigned>(d.month()) * 100 + static_cast<unsigned>(d.day()));
+}
+
 double dateToSerial(year_month_day date)
 {
     return static_cast<double>(sys_days{date}.time_since_epoch().count() + SerialOfUnixEpoch);

@@ -8,6 +8,10 @@
 // Day serials: days since 30.12.1899 00:00, the fraction being the time of day. The date of a
 // serial is its whole part, truncated toward zero, as the program has always counted it.
 
+// The year a birthday without its year is placed in where a full date is needed (a contact's
+// "--MMDD", a calendar's event): a leap year, so that 29 February stays a valid date.
+inline constexpr int UnknownYear = 2000;
+
 inline constexpr double MinDateSerial = -693593.0;  // 01.01.0001
 inline constexpr double MaxDateSerial = 2958465.0;  // 31.12.9999
 
@@ -20,6 +24,9 @@ inline constexpr bool isCalendarSerial(double serial)
 }
 
 std::chrono::year_month_day serialToDate(double serial);
+// month * 100 + day of the serial's date, whatever its year: 5 March gives 305. It orders the days
+// of a year as the calendar does.
+int monthDayKey(double serial);
 double dateToSerial(std::chrono::year_month_day date);  // whole day, no time of day
 
 // The record editor's designed date, 01.02.2003 21:36:19.837. Every date the editor stores, and

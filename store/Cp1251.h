@@ -10,6 +10,18 @@
 // companion speak UTF-8. The code page is one table, built once from iconv's; everything else
 // that needs to know the code page (both directions of conversion, upper case) derives from it.
 
+// The value of a hexadecimal digit, either case; -1 for any other character.
+inline constexpr int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // One byte's character in UTF-8: one to three bytes and their count, four bytes in all, so that
 // a converter can copy it whole.
 struct Cp1251Char {

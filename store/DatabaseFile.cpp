@@ -26,17 +26,6 @@ bool isDelimiter(char c)
     return static_cast<unsigned char>(c) <= 32;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // An optional sign, then decimal digits, or hexadecimal ones after "$", "x" or "0x". A bad
 // character ends the number with the value of the digits before it. Decimal values beyond 32
 // bits saturate; hexadecimal digits name the 32 bits themselves (so $FF000001 is the desktop
@@ -62,7 +51,7 @@ int32_t parseInteger(std::string_view token)
     uint64_t magnitude = 0;
     bool saturated = false;
     for (; i < token.size(); ++i) {
-        const int digit = hexDigit(token[i]);
+        const int digit = hexDigitValue(token[i]);
         if (digit < 0 || digit >= base)
             break;
         magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);

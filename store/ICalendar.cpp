@@ -14,9 +14,6 @@ using namespace std::chrono;
 
 namespace {
 
-// A birthday whose year is not known is placed in 2000, a leap year, so that 29 February exists.
-constexpr int UnknownYear = 2000;
-
 struct ComponentFree {
     void operator()(icalcomponent* c) const { icalcomponent_free(c); }
 };
@@ -205,7 +202,7 @@ bool writeICalendar(const DataTypeV2& data, std::time_t stamp, std::optional<int
     };
     std::unordered_map<int32_t, DayLines> days;
 
-    const int count = std::max(0, std::min<int>(data.Count, static_cast<int>(data.Names.size()) - 1));
+    const int count = static_cast<int>(recordCount(data));
     if (progress)
         progress->total.store(static_cast<uint64_t>(count), std::memory_order_relaxed);
     const std::vector<EventPlace> places = eventPlaces(data, count);

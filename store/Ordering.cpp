@@ -55,12 +55,11 @@ struct DateKey {
     }
 };
 
-DateKey dateKey(const DataTypeV2& data, size_t i)
+DateKey orderKey(const DataTypeV2& data, size_t i)
 {
     if (data.YearKnown[i])
         return {true, data.Dates[i]};
-    const auto date = serialToDate(data.Dates[i]);
-    return {false, static_cast<double>(static_cast<unsigned>(date.month()) * 100 + static_cast<unsigned>(date.day()))};
+    return {false, static_cast<double>(monthDayKey(data.Dates[i]))};
 }
 
 }  // namespace
@@ -98,7 +97,7 @@ void sortByName(DataTypeV2& data)
 bool NeedChange(const DataTypeV2& data, int i)
 {
     const auto k = static_cast<size_t>(i);
-    return dateKey(data, k + 1) < dateKey(data, k);
+    return orderKey(data, k + 1) < orderKey(data, k);
 }
 
 void sortByDate(DataTypeV2& data)
@@ -107,7 +106,7 @@ void sortByDate(DataTypeV2& data)
         return;
     std::vector<DateKey> keys(data.Names.size());
     for (size_t i = 1; i <= static_cast<size_t>(data.Count); ++i)
-        keys[i] = dateKey(data, i);
+        keys[i] = orderKey(data, i);
     std::vector<size_t> order = recordIndexes(data);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
     applyOrder(data, order);

@@ -59,8 +59,8 @@ bool datePasses(const DataTypeV2& data, int i, const SearchCriteria& c)
     const double r = data.Dates[i];
     if (c.yearCounts)
         return data.YearKnown[i] != 0 && c.from < r && r < c.to;
-    const int key = dateKey(r);
-    return dateKey(c.from) < key && key < dateKey(c.to);
+    const int key = monthDayKey(r);
+    return monthDayKey(c.from) < key && key < monthDayKey(c.to);
 }
 }
 
@@ -69,12 +69,6 @@ std::string upperCp1251(std::string_view bytes)
     std::string upper;
     putUpper(bytes, upper);
     return upper;
-}
-
-int dateKey(double serial)
-{
-    const year_month_day d = serialToDate(serial);
-    return static_cast<int>(static_cast<unsigned>(d.month()) * 100 + static_cast<unsigned>(d.day()));
 }
 
 std::vector<int> findRecords(const DataTypeV2& data, const SearchCriteria& c)
@@ -88,9 +82,8 @@ std::vector<int> findRecords(const DataTypeV2& data, const SearchCriteria& c)
         if (const std::optional<std::string> part = utf8ToCp1251(c.namePart))
             upperPart = upperCp1251(*part);
 
-    const size_t stored = std::min({data.Names.size(), data.Dates.size(), data.YearKnown.size()});
     std::string upperName;
-    const int last = std::min<int>(data.Count, static_cast<int>(stored) - 1);
+    const int last = static_cast<int>(recordCount(data));
     for (int i = 1; i <= last; ++i) {
         if (!anyName && !namePasses(data.Names[i], upperPart, upperName))
             continue;

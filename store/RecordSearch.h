@@ -26,5 +26,3 @@ std::vector<int> findRecords(const DataTypeV2& data, const SearchCriteria& crite
 // have it: Latin, Russian and the other Cyrillic letters the code page holds.
 std::string upperCp1251(std::string_view bytes);
 
-// month * 100 + day of the day serial's date: 5 March gives 305.
-int dateKey(double serial);

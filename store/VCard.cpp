@@ -16,9 +16,6 @@ using namespace std::chrono;
 
 namespace {
 
-// A birthday without its year is kept in a leap year, so that 29 February stays a valid date.
-constexpr int UnknownYear = 2000;
-
 char upper(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -134,14 +131,6 @@ std::optional<Property> parseProperty(std::string_view line)
     return p;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    const char u = upper(c);
-    return u >= 'A' && u <= 'F' ? u - 'A' + 10 : -1;
-}
-
 std::string decodeQuotedPrintable(std::string_view s)
 {
     std::string out;
@@ -151,8 +140,8 @@ std::string decodeQuotedPrintable(std::string_view s)
             out += s[i];
             continue;
         }
-        if (i + 2 < s.size() && hexDigit(s[i + 1]) >= 0 && hexDigit(s[i + 2]) >= 0) {
-            out += static_cast<char>(hexDigit(s[i + 1]) * 16 + hexDigit(s[i + 2]));
+        if (i + 2 < s.size() && hexDigitValue(s[i + 1]) >= 0 && hexDigitValue(s[i + 2]) >= 0) {
+            out += static_cast<char>(hexDigitValue(s[i + 1]) * 16 + hexDigitValue(s[i + 2]));
             i += 2;
         } else if (i + 1 < s.size()) {
             out += '=';  // not an escape: kept as written
@@ -873,7 +862,7 @@ public:
         : data_(data)
         , import_(import)
     {
-        existing_ = std::max(0, std::min<int>(data.Count, static_cast<int>(data.Names.size()) - 1));
+        existing_ = static_cast<int>(recordCount(data));
         known_.reserve(static_cast<size_t>(existing_));
         databaseBytes_ = 256 + data.BackgroundFile.size() + data.MusicFile.size();
         for (int i = 1; i <= existing_; ++i) {
@@ -1167,7 +1156,7 @@ void putFolded(std::string& out, std::string_view line)
 
 bool formatVCards(const DataTypeV2& data, std::string& out, WorkProgress* progress)
 {
-    const int count = std::min<int>(data.Count, static_cast<int>(data.Names.size()) - 1);
+    const int count = static_cast<int>(recordCount(data));
     // A card is some 60 bytes and its name twice over, in UTF-8 up to twice its bytes: room for
     // them all at once, so that the text is never copied into a buffer twice its size.
     size_t nameBytes = 0;

@@ -17,8 +17,10 @@ CommandRunner exchangeCommand(const std::string& name);
 // The address book commands (account, sync) by name; null for any other.
 CommandRunner davCommand(const std::string& name);
 
-// What every command prints. An error goes to standard error as "kalvena-db: message" and returns
-// the exit code; a wrong use adds where the help is and returns 2.
+// What every command prints. A line for the user beside the output goes to standard error as
+// "kalvena-db: message"; an error is such a line and returns the exit code; a wrong use adds where
+// the help is and returns 2.
+void note(std::string_view message);
 int fail(const std::string& message, int code = 1);
 int usageError(const std::string& message);
 // Writes text to standard output; false when it could not all be written.

@@ -89,7 +89,7 @@ int exportIcs(const std::vector<std::string>& args)
     const std::string notes = calendarNotes(tally);
     for (size_t from = 0, to; from < notes.size(); from = to + 1) {
         to = notes.find('\n', from);
-        std::fprintf(stderr, "kalvena-db: %s\n", notes.substr(from, to - from).c_str());
+        note(std::string_view(notes).substr(from, to - from));
     }
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "tools/Commands.h"
 
-#include "tools/Listing.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
 #include "store/Clock.h"
 #include "store/DatabaseLoad.h"
 #include "store/Result.h"
+#include "tools/Listing.h"
 
 #include <cstdio>
 #include <optional>

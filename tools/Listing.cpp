@@ -1,7 +1,7 @@
 #include "tools/Listing.h"
 
-#include "reminder/BirthTable.h"
-#include "reminder/RowTexts.h"
+#include "engine/BirthTable.h"
+#include "engine/RowTexts.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
 #include "store/Cp1251.h"

@@ -5,8 +5,8 @@
 #include "store/DatabaseLoad.h"
 #include "store/FileIo.h"
 #include "store/OldBase.h"
-#include "store/Result.h"
 #include "store/Ordering.h"
+#include "store/Result.h"
 #include "tools/Commands.h"
 
 #include <cstdio>
@@ -147,9 +147,14 @@ int run(const std::string& command, const std::vector<std::string>& args)
 
 }  // namespace
 
+void note(std::string_view message)
+{
+    std::fprintf(stderr, "kalvena-db: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
 int fail(const std::string& message, int code)
 {
-    std::fprintf(stderr, "kalvena-db: %s\n", message.c_str());
+    note(message);
     return code;
 }
 

@@ -1,14 +1,14 @@
 #include "tests/gui/Fixture.h"
 
-#include "database/ConfirmUnit.h"
-#include "database/Setup.h"
 #include "app/Windows.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
-#include "reminder/MainUnit.h"
 #include "store/Clock.h"
 #include "store/Cp1251.h"
 #include "store/DatabaseFile.h"
+#include "windows/database/ConfirmUnit.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,11 +38,11 @@ ProgramRun::ProgramRun(std::optional<std::string> databaseBytes, double now,
     setErrorBoxHandler([this](const QString& text) { errors << text; });
     setBeepHandler([this] { ++beeps; });
 
-    showFirstWindow();
+    showFirstWindow(startReading(databaseFilePath()));
     if (!QTest::qWaitForWindowExposed(MainForm))
         qFatal("the reminder window was never exposed");
     // The other windows follow the first paint; the last one made is the delete confirmation.
-    if (!QTest::qWaitFor([] { return ConfirmForm != nullptr; }))
+    if (!QTest::qWaitFor([] { return ConfirmForm.made() != nullptr; }))
         qFatal("the other windows were never made");
 }
 

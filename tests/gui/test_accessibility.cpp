@@ -1,20 +1,20 @@
 // What a screen reader finds in the program's windows: the reminder list as a table of the rows
 // drawn, named buttons and fields, dialogs and the delete alert, and a fade that waits for it.
 #include "Fixture.h"
-#include "database/AboutUnit.h"
-#include "database/Add.h"
-#include "database/ConfirmUnit.h"
-#include "database/OKunit.h"
-#include "database/SearchUnit.h"
-#include "database/Setup.h"
-#include "reminder/Controls.h"
-#include "reminder/ListAccessible.h"
-#include "reminder/MainUnit.h"
-#include "settings/SettingsUnit.h"
-#include "settings/UpDown.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
 #include "store/Clock.h"
+#include "windows/database/AboutUnit.h"
+#include "windows/database/Add.h"
+#include "windows/database/ConfirmUnit.h"
+#include "windows/database/OKunit.h"
+#include "windows/database/SearchUnit.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/Controls.h"
+#include "windows/reminder/ListAccessible.h"
+#include "windows/reminder/MainUnit.h"
+#include "windows/settings/SettingsUnit.h"
+#include "windows/settings/UpDown.h"
 
 #include <QAccessible>
 #include <algorithm>

@@ -2,17 +2,17 @@
 // in the keyring only, "Проверить" and its answers, the menu's sync with its progress, report and
 // refusals, the silent sync at start and the program closing while one runs. The server and the
 // keyring are a fake put in the module's place; the windows' side is real.
-#include "database/Add.h"
-#include "database/AddressBook.h"
-#include "database/AddressBookDialog.h"
-#include "database/Setup.h"
 #include "platform/Module.h"
-#include "reminder/MainUnit.h"
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
 #include "store/DatabaseFile.h"
 #include "store/RecordStore.h"
 #include "tests/gui/Fixture.h"
+#include "windows/database/Add.h"
+#include "windows/database/AddressBook.h"
+#include "windows/database/AddressBookDialog.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,14 +1,14 @@
 // The database window's contacts and calendar items: their place in the "Файл" menu, the file
 // dialogs, the work on its own thread behind a progress dialog, cancelling it, the reports and
 // what the exports write.
-#include "database/ContactsExchange.h"
-#include "database/Setup.h"
-#include "reminder/MainUnit.h"
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
 #include "store/DatabaseFile.h"
 #include "store/VCard.h"
 #include "tests/gui/Fixture.h"
+#include "windows/database/ContactsExchange.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -1,18 +1,18 @@
 // The database window, the record editor, the delete confirmation and the first-access prompt,
 // driven through their keys, menus and mouse as a user does.
-#include "database/AboutUnit.h"
-#include "database/Add.h"
-#include "database/ConfirmUnit.h"
-#include "database/OKunit.h"
-#include "database/Setup.h"
 #include "platform/HelpViewer.h"
-#include "reminder/MainUnit.h"
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
 #include "store/DatabaseFile.h"
 #include "store/DatabaseLoad.h"
 #include "tests/gui/Fixture.h"
 #include "tests/support/OldBaseFile.h"
+#include "windows/database/AboutUnit.h"
+#include "windows/database/Add.h"
+#include "windows/database/ConfirmUnit.h"
+#include "windows/database/OKunit.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QAction>
 #include <QAbstractItemView>

@@ -2,16 +2,16 @@
 // server of its own (Xvfb) with openbox, and what the windows ask for and what openbox allows
 // them is read back with xprop, as any other X client sees it. Without Xvfb, openbox, xprop and
 // xdotool installed every case is skipped.
-#include "database/AboutUnit.h"
-#include "database/Add.h"
-#include "database/ConfirmUnit.h"
-#include "database/OKunit.h"
-#include "database/SearchUnit.h"
-#include "database/Setup.h"
-#include "reminder/MainUnit.h"
-#include "settings/SettingsUnit.h"
 #include "store/Clock.h"
 #include "tests/gui/Fixture.h"
+#include "windows/database/AboutUnit.h"
+#include "windows/database/Add.h"
+#include "windows/database/ConfirmUnit.h"
+#include "windows/database/OKunit.h"
+#include "windows/database/SearchUnit.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/MainUnit.h"
+#include "windows/settings/SettingsUnit.h"
 
 #include <QApplication>
 #include <QImage>
@@ -208,11 +208,11 @@ private slots:
                 return window();
             };
         };
-        QTest::newRow("database window") << Opening{[] { return openDatabaseWindow() ? BaseForm : nullptr; }, true};
-        QTest::newRow("record editor") << Opening{fromDatabaseWindow(Qt::Key_Insert, [] { return AddForm; })};
-        QTest::newRow("delete confirmation") << Opening{fromDatabaseWindow(Qt::Key_Delete, [] { return ConfirmForm; })};
-        QTest::newRow("search dialog") << Opening{fromDatabaseWindow(Qt::Key_F2, [] { return SearchForm; })};
-        QTest::newRow("settings dialog") << Opening{fromDatabaseWindow(Qt::Key_F1, [] { return SettingsForm; })};
+        QTest::newRow("database window") << Opening{[] { return openDatabaseWindow() ? static_cast<QWidget*>(BaseForm) : nullptr; }, true};
+        QTest::newRow("record editor") << Opening{fromDatabaseWindow(Qt::Key_Insert, [] { return AddForm.get(); })};
+        QTest::newRow("delete confirmation") << Opening{fromDatabaseWindow(Qt::Key_Delete, [] { return ConfirmForm.get(); })};
+        QTest::newRow("search dialog") << Opening{fromDatabaseWindow(Qt::Key_F2, [] { return SearchForm.get(); })};
+        QTest::newRow("settings dialog") << Opening{fromDatabaseWindow(Qt::Key_F1, [] { return SettingsForm.get(); })};
         QTest::newRow("About box") << Opening{[] {
             if (!openDatabaseWindow())
                 return static_cast<QWidget*>(nullptr);

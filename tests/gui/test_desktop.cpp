@@ -1,19 +1,19 @@
 // The windows as an ordinary desktop shows them: the title bars, Qt's own texts, which window stays
 // above which, the help window, the grid under typed letters and the row hint.
-#include "database/AboutUnit.h"
-#include "database/Add.h"
-#include "database/ConfirmUnit.h"
-#include "database/OKunit.h"
-#include "database/SearchUnit.h"
-#include "database/Setup.h"
 #include "platform/ErrorBox.h"
-#include "reminder/Controls.h"
-#include "reminder/MainUnit.h"
-#include "settings/SettingsUnit.h"
 #include "store/Calendar.h"
 #include "store/Clock.h"
 #include "store/Cp1251.h"
 #include "tests/gui/Fixture.h"
+#include "windows/database/AboutUnit.h"
+#include "windows/database/Add.h"
+#include "windows/database/ConfirmUnit.h"
+#include "windows/database/OKunit.h"
+#include "windows/database/SearchUnit.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/Controls.h"
+#include "windows/reminder/MainUnit.h"
+#include "windows/settings/SettingsUnit.h"
 
 #include <QAbstractButton>
 #include <QAction>

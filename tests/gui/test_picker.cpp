@@ -1,12 +1,12 @@
 // The date picker of the record editor and the search dialog: one stop of the tab order, with
 // Left and Right moving between its day, month and year.
-#include "database/Add.h"
-#include "database/PickerDate.h"
-#include "database/SearchUnit.h"
-#include "database/Setup.h"
-#include "reminder/MainUnit.h"
 #include "store/Calendar.h"
 #include "tests/gui/Fixture.h"
+#include "windows/database/Add.h"
+#include "windows/database/PickerDate.h"
+#include "windows/database/SearchUnit.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -1,26 +1,27 @@
 // The reminder window as a user meets it: start-up, side panels, scrolling, row clicks, hints, exit.
 #include "Fixture.h"
+#include "app/StartUp.h"
 #include "app/Windows.h"
-#include "database/AboutUnit.h"
-#include "database/Add.h"
-#include "database/ConfirmUnit.h"
-#include "database/OKunit.h"
-#include "database/SearchUnit.h"
-#include "database/StartUp.h"
-#include "database/Setup.h"
-#include "reminder/Controls.h"
-#include "reminder/MainUnit.h"
-#include "settings/SettingsUnit.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
 #include "store/Clock.h"
 #include "store/DatabaseFile.h"
-#include "store/DatabaseLoad.h"
 #include "tests/support/OldBaseFile.h"
+#include "windows/database/AboutUnit.h"
+#include "windows/database/Add.h"
+#include "windows/database/ConfirmUnit.h"
+#include "windows/database/OKunit.h"
+#include "windows/database/SearchUnit.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/Controls.h"
+#include "windows/reminder/MainUnit.h"
+#include "windows/settings/SettingsUnit.h"
 
 #include <QBuffer>
 #include <csignal>
+#include <algorithm>
 #include <functional>
+#include <future>
 #include <QDir>
 #include <QCheckBox>
 #include <QFile>
@@ -125,6 +126,8 @@ private slots:
     void emptyDatabaseFileSetsTheStartHint();
     void otherWindowsFollowTheFirstPaintAndShowTheRecordsReadAtStart();
     void aKeyPressedBeforeTheOtherWindowsExistOpensTheDatabaseWindow();
+    void theFirstPaintShowsTheTableHandedOverOnlyOnItsDay_data();
+    void theFirstPaintShowsTheTableHandedOverOnlyOnItsDay();
     void panelStyleDecidesTheSidePanel_data();
     void panelStyleDecidesTheSidePanel();
     void backgroundPlacementFollowsTheMode_data();
@@ -182,16 +185,17 @@ void TestReminder::otherWindowsFollowTheFirstPaintAndShowTheRecordsReadAtStart()
     ProgramRun run(database(tenPeople()), serial(2025, 3, 15), withBackground());
     destroyWindows();
 
-    // As main() starts: the file read while the first window is made, and taken by its start-up,
-    // with the first table made beside it.
-    DatabaseReadAhead readAhead(databaseFilePath(), makeBirthTableAhead);
-    showFirstWindow();
-    QVERIFY(readAhead.taken());
+    // As main() starts: the file read and the first table made on another thread while the first
+    // window is made.
+    showFirstWindow(startReading(databaseFilePath()));
     QCOMPARE(BaseData.Count, 10);
     // None of the other windows exists when the first paint comes, whether it came inside
     // showFirstWindow or comes later from the event loop (then a busy machine may run the making of
     // the others in the same wait).
-    const auto othersExist = [] { return BaseForm || AddForm || AboutForm || SettingsForm || OKform || SearchForm || ConfirmForm; };
+    const auto othersExist = [] {
+        return BaseForm.made() || AddForm.made() || AboutForm.made() || SettingsForm.made() || OKform.made()
+               || SearchForm.made() || ConfirmForm.made();
+    };
     bool othersAtFirstPaint = othersExist();
     FirstPaintWatch watch(MainForm, othersExist);
     if (MainForm->BirthArray.empty()) {
@@ -207,9 +211,9 @@ void TestReminder::otherWindowsFollowTheFirstPaintAndShowTheRecordsReadAtStart()
         QCOMPARE(MainForm->BirthArray[i].Record, made[i].Record);
         QCOMPARE(MainForm->BirthArray[i].DaysLeft, made[i].DaysLeft);
     }
-    QVERIFY(MainForm);
-    QTRY_VERIFY(ConfirmForm);
-    QVERIFY(BaseForm && AddForm && AboutForm && SettingsForm && OKform && SearchForm);
+    QTRY_VERIFY(ConfirmForm.made());
+    QVERIFY(BaseForm.made() && AddForm.made() && AboutForm.made() && SettingsForm.made() && OKform.made()
+            && SearchForm.made());
     QCOMPARE(BaseForm->rowCount(), 11);
     const QAbstractItemModel* grid = BaseForm->StringGrid1->model();
     QCOMPARE(grid->index(0, 0).data().toString(), u"Person1"_s);
@@ -221,13 +225,50 @@ void TestReminder::aKeyPressedBeforeTheOtherWindowsExistOpensTheDatabaseWindow()
     ProgramRun run(database(tenPeople()), serial(2025, 3, 15), withBackground());
     destroyWindows();
 
-    showFirstWindow();
-    QVERIFY(!BaseForm);
+    showFirstWindow(startReading(databaseFilePath()));
+    QVERIFY(!BaseForm.made());
     QTest::keyClick(MainForm, Qt::Key_Return);
-    QVERIFY(BaseForm);
+    QVERIFY(BaseForm.made());
     QVERIFY(BaseForm->isVisible());
     QVERIFY(!MainForm->isEnabled());
     QCOMPARE(BaseForm->rowCount(), 11);
+}
+
+void TestReminder::theFirstPaintShowsTheTableHandedOverOnlyOnItsDay_data()
+{
+    QTest::addColumn<double>("madeFor");  // days from today
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("made for today") << 0.0 << true;
+    QTest::newRow("made before midnight") << -1.0 << false;
+}
+
+void TestReminder::theFirstPaintShowsTheTableHandedOverOnlyOnItsDay()
+{
+    QFETCH(double, madeFor);
+    QFETCH(bool, shown);
+    ProgramRun run(database(tenPeople()), serial(2025, 3, 15), withBackground());
+    destroyWindows();
+
+    StartData start = readStartData(databaseFilePath());
+    QCOMPARE(start.tableDay, todaySerial());
+    const std::vector<BirthEntry> ownTable = start.table;
+    // Handed over in reverse order, so that the rows tell which table the first paint drew.
+    std::reverse(start.table.begin() + 1, start.table.end());
+    const std::vector<BirthEntry> handed = start.table;
+    start.tableDay += madeFor;
+    std::promise<StartData> ready;
+    ready.set_value(std::move(start));
+    showFirstWindow(ready.get_future());
+    QTRY_VERIFY(!MainForm->BirthArray.empty());
+
+    const std::vector<BirthEntry>& expected = shown ? handed : ownTable;
+    QCOMPARE(MainForm->BirthArray.size(), expected.size());
+    for (size_t i = 1; i < expected.size(); ++i)
+        QCOMPARE(MainForm->BirthArray[i].Record, expected[i].Record);
+    // Taken once: the next paint builds the table afresh.
+    MainForm->redrawList();
+    for (size_t i = 1; i < ownTable.size(); ++i)
+        QCOMPARE(MainForm->BirthArray[i].Record, ownTable[i].Record);
 }
 
 void TestReminder::panelStyleDecidesTheSidePanel_data()

@@ -1,15 +1,15 @@
 // The search dialog, opened with F2 from the database window and from the reminder window and
 // driven through its keys and mouse as a user does.
-#include "database/Add.h"
-#include "database/ConfirmUnit.h"
-#include "database/PickerDate.h"
-#include "database/SearchUnit.h"
-#include "database/Setup.h"
-#include "reminder/MainUnit.h"
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
 #include "store/RecordSearch.h"
 #include "tests/gui/Fixture.h"
+#include "windows/database/Add.h"
+#include "windows/database/ConfirmUnit.h"
+#include "windows/database/PickerDate.h"
+#include "windows/database/SearchUnit.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,16 +1,16 @@
 // The settings dialog driven through its own controls, as a user does: opened with F1 from the
 // reminder window or with "Настройки" from the database window, every change shown at once and
 // kept at exit.
-#include "database/Setup.h"
 #include "platform/ColorChooser.h"
 #include "platform/Desktop.h"
-#include "reminder/Controls.h"
-#include "reminder/MainUnit.h"
-#include "settings/SettingsUnit.h"
-#include "settings/UpDown.h"
 #include "store/Cp1251.h"
 #include "store/DatabaseFile.h"
 #include "tests/gui/Fixture.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/Controls.h"
+#include "windows/reminder/MainUnit.h"
+#include "windows/settings/SettingsUnit.h"
+#include "windows/settings/UpDown.h"
 
 #include <QBuffer>
 #include <QCheckBox>

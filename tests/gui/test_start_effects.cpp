@@ -2,12 +2,12 @@
 // its button, one error box for music that cannot play, and the fade's end when the save fails.
 #include "Fixture.h"
 
-#include "database/Setup.h"
-#include "reminder/MainUnit.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
 #include "store/Clock.h"
 #include "store/Cp1251.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QDir>
 #include <QFile>

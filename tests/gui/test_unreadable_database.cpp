@@ -2,12 +2,12 @@
 // defaults, offers no import, and leaves the file exactly as it was, whatever happens in the run.
 #include "Fixture.h"
 
-#include "database/Add.h"
-#include "database/OKunit.h"
-#include "database/Setup.h"
-#include "reminder/MainUnit.h"
 #include "store/BaseData.h"
 #include "store/DatabaseLoad.h"
+#include "windows/database/Add.h"
+#include "windows/database/OKunit.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QDir>
 #include <QFile>

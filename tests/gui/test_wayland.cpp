@@ -4,13 +4,13 @@
 // whole program runs as a child for the fade. What the program sent the compositor is read back
 // through weston's debug stream of the protocol, and the screen through its screenshooter. Every
 // case is skipped when weston is not installed or does not start.
-#include "database/Add.h"
-#include "database/ConfirmUnit.h"
-#include "database/Setup.h"
-#include "reminder/MainUnit.h"
 #include "store/Calendar.h"
 #include "store/Clock.h"
 #include "tests/gui/Fixture.h"
+#include "windows/database/Add.h"
+#include "windows/database/ConfirmUnit.h"
+#include "windows/database/Setup.h"
+#include "windows/reminder/MainUnit.h"
 
 #include <QAction>
 #include <QApplication>

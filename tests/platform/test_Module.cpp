@@ -22,6 +22,7 @@ enum class Planted
     Nothing,
     Text,      // a text file
     CutLibrary, // the first 64 bytes of a real module: begins as a library, but is none
+    OtherBuild, // a sound module of another build of the program
     Fifo,      // a FIFO with no writer, on which loading a library waits for ever
     Folder,
 };
@@ -66,6 +67,8 @@ private slots:
                                           << u"не является частью этой программы: это не библиотека и не программа"_s;
         QTest::newRow("text as a helper") << u"kalvena-junk"_s << QByteArray() << int(Planted::Text)
                                           << u"не является частью этой программы"_s;
+        QTest::newRow("a module of another build") << u"kalvena-other.so"_s << QByteArray("kalvenaFormatICalendar")
+                                                   << int(Planted::OtherBuild) << u"собрана не для этой программы"_s;
         QTest::newRow("a library cut short") << u"kalvena-cut.so"_s << QByteArray("f") << int(Planted::CutLibrary)
                                              << u"Не удалось загрузить библиотеку"_s;
         QTest::newRow("a library that cannot be run") << u"kalvena-cut"_s << QByteArray() << int(Planted::CutLibrary)
@@ -103,6 +106,9 @@ private slots:
             out.write(module.read(64));
             break;
         }
+        case Planted::OtherBuild:
+            QVERIFY(QFile::copy(QString::fromUtf8(KALVENA_OTHER_BUILD_MODULE), path));
+            break;
         case Planted::Fifo:
             QCOMPARE(::mkfifo(name.constData(), 0600), 0);
             break;

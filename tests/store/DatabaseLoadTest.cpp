@@ -8,8 +8,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
-#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,83 +172,4 @@ TEST_F(DatabaseLoad, readsInPiecesWhatTheWholeFileHolds)
             EXPECT_EQ(formatDatabase(data), formatDatabase(whole));
         }
     }
-}
-
-// The start-up takes the file its read-ahead read, in each of the three cases, as its own load
-// would have read it; a load of another file goes to that file and leaves the read-ahead be.
-TEST_F(DatabaseLoad, aReadAheadGivesTheStartUpWhatItsOwnLoadWouldRead)
-{
-    temporary.write("base.dat", ExampleFile);
-    fs::create_directory(folder / "folder.dat");
-    for (const char* name : {"base.dat", "none.dat", "folder.dat"}) {
-        SCOPED_TRACE(name);
-        const std::string path = (folder / name).string();
-        DataTypeV2 own;
-        const FileRead ownOutcome = loadDatabase(path, own);
-
-        DatabaseReadAhead ahead(path);
-        DataTypeV2 taken;
-        taken.Count = 7;  // filled over, as a load is
-        const FileRead outcome = takeDatabase(path, taken);
-        EXPECT_TRUE(ahead.taken());
-        EXPECT_EQ(outcome.state, ownOutcome.state);
-        EXPECT_EQ(outcome.result.message, ownOutcome.result.message);
-        EXPECT_EQ(formatDatabase(taken), formatDatabase(own));
-        EXPECT_EQ(taken.Names, own.Names);
-    }
-
-    // The work after the read runs on a file read, on the very arrays the start-up then takes; a
-    // throw in it costs the start-up nothing.
-    for (const bool throws : {false, true}) {
-        for (const char* name : {"base.dat", "none.dat", "folder.dat"}) {
-            SCOPED_TRACE(std::string(name) + (throws ? ", throwing" : ""));
-            const std::string path = (folder / name).string();
-            const double* seen = nullptr;
-            int32_t seenCount = -1;
-            DataTypeV2 taken;
-            FileRead outcome;
-            {
-                DatabaseReadAhead ahead(path, [&](const DataTypeV2& read) {
-                    seen = read.Dates.data();
-                    seenCount = read.Count;
-                    if (throws)
-                        throw std::runtime_error("no room");
-                });
-                outcome = takeDatabase(path, taken);
-            }
-            if (outcome.read()) {
-                EXPECT_EQ(seen, taken.Dates.data());
-                EXPECT_EQ(seenCount, 2);
-                EXPECT_EQ(taken.Count, 2);
-            } else {
-                EXPECT_EQ(seen, nullptr);
-            }
-            EXPECT_EQ(outcome.read(), std::string(name) == "base.dat");
-        }
-    }
-
-    // Work meant for the wait runs only when there is a wait.
-    int waits = 0;
-    const auto wait = [&] { ++waits; };
-    {
-        DatabaseReadAhead ahead((folder / "base.dat").string());
-        while (databaseBeingRead())
-            std::this_thread::yield();
-        DataTypeV2 data;
-        EXPECT_TRUE(takeDatabase((folder / "base.dat").string(), data, wait).read());
-        EXPECT_TRUE(ahead.taken());
-    }
-    EXPECT_FALSE(databaseBeingRead());
-
-    DatabaseReadAhead ahead((folder / "none.dat").string());
-    DataTypeV2 data;
-    EXPECT_TRUE(takeDatabase((folder / "base.dat").string(), data, wait).read());
-    EXPECT_EQ(waits, 0);
-    EXPECT_EQ(data.Count, 2);
-    EXPECT_FALSE(ahead.taken());
-    // Taken once: the next load reads the file again.
-    EXPECT_EQ(takeDatabase((folder / "none.dat").string(), data).state, FileState::Missing);
-    EXPECT_TRUE(ahead.taken());
-    temporary.write("none.dat", ExampleFile);
-    EXPECT_TRUE(takeDatabase((folder / "none.dat").string(), data).read());
 }

@@ -2,7 +2,7 @@
 
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
-#include "tests/reminder/Records.h"
+#include "tests/engine/Records.h"
 
 #include <gtest/gtest.h>
 

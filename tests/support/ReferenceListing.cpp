@@ -1,7 +1,7 @@
 #include "tests/support/ReferenceListing.h"
 
-#include "reminder/BirthTable.h"
-#include "reminder/RowTexts.h"
+#include "engine/BirthTable.h"
+#include "engine/RowTexts.h"
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
 #include "store/DatabaseFile.h"
