@@ -123,10 +123,11 @@ private slots:
         }
         QCOMPARE(texts, QStringList({u"Настройки"_s, u"Поиск"_s, u"Конвертировать старую базу данных"_s, u"—"_s,
                                      u"Импорт контактов (vCard)…"_s, u"Экспорт контактов (vCard)…"_s,
-                                     u"Экспорт в календарь (iCalendar)…"_s, u"—"_s, u"Закрыть"_s}));
+                                     u"Экспорт в календарь (iCalendar)…"_s, u"Адресная книга и календарь…"_s,
+                                     u"Синхронизировать адресную книгу"_s, u"—"_s, u"Закрыть"_s}));
         QCOMPARE(keys, QList<QKeySequence>({QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_F2), QKeySequence(Qt::Key_F3),
                                             QKeySequence(), QKeySequence(), QKeySequence(), QKeySequence(), QKeySequence(),
-                                            QKeySequence(Qt::Key_Escape)}));
+                                            QKeySequence(), QKeySequence(), QKeySequence(Qt::Key_Escape)}));
     }
 
     void importRunsBehindAProgressDialogThenAddsShowsReportsAndSaves()
