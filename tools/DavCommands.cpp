@@ -7,6 +7,7 @@
 #include "store/Result.h"
 
 #include <charconv>
+#include <string_view>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,12 +44,21 @@ void* moduleFunction(const char* name, std::string& why)
             why = "Не найден модуль синхронизации " + inQuotes(path) + ": программа установлена не полностью";
             return nullptr;
         }
-        handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
+        void* loaded = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!loaded) {
             std::fprintf(stderr, "%s\n", ::dlerror());
             why = "Не удалось загрузить модуль синхронизации " + inQuotes(path);
             return nullptr;
         }
+        // A module left from another build may take its arguments otherwise: it is not called.
+        const auto* id = static_cast<const char*>(::dlsym(loaded, "kalvenaBuildId"));
+        if (!id || std::string_view(id) != KALVENA_BUILD_ID) {
+            ::dlclose(loaded);
+            why = "Не удалось загрузить модуль синхронизации " + inQuotes(path)
+                  + ": он повреждён или собран не для этой программы";
+            return nullptr;
+        }
+        handle = loaded;
     }
     void* function = ::dlsym(handle, name);
     if (!function)
