@@ -64,7 +64,10 @@ void saveAtSessionEnd(QObject* context, std::function<void()> saveData)
             }
             save();
             endedNormally = true;
-            QCoreApplication::quit();
+            // Not quit(): that asks every window to close first, and a window with an open
+            // dialog refuses, so a logout would wait for ever. exit() leaves every event loop,
+            // a dialog's included.
+            QCoreApplication::exit(0);
         });
         struct sigaction action {};
         action.sa_handler = writeSignal;

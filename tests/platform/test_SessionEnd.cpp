@@ -2,7 +2,9 @@
 // makes the platform layer call exit()) still saves, once, before the process goes.
 #include "platform/SessionEnd.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -22,6 +24,8 @@ int runChild(const QString& marker, const std::function<void()>& ending)
     const QByteArray path = marker.toLocal8Bit();
     const pid_t child = fork();
     if (child == 0) {
+        // A child that never ends is ended by the alarm, which the parent sees as a failure.
+        alarm(20);
         saveAtSessionEnd(QCoreApplication::instance(), [path] {
             if (FILE* f = std::fopen(path.constData(), "a")) {
                 std::fputs("saved\n", f);
@@ -43,6 +47,13 @@ QByteArray contents(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// A window that does not let itself be closed, as the reminder window does while its dialogs are
+// open: a logout must not depend on the windows agreeing to close.
+class RefusesToClose : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
 
 }  // namespace
 
@@ -70,6 +81,22 @@ private slots:
         QCOMPARE(contents(marker), QByteArray("saved\n"));
     }
 
+    void aLogoutEndsTheProgramWhileADialogIsOpen()
+    {
+        QTemporaryDir folder;
+        const QString marker = folder.filePath(QStringLiteral("saved"));
+        const int status = runChild(marker, [] {
+            auto* window = new RefusesToClose;
+            window->show();
+            QDialog dialog(window);
+            QTimer::singleShot(50, [] { std::raise(SIGTERM); });
+            dialog.exec();
+        });
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 7);
+        QCOMPARE(contents(marker), QByteArray("saved\n"));
+    }
+
     void aLostDisplaySavesBeforeExit()
     {
         QTemporaryDir folder;
@@ -92,5 +119,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SessionEndTest)
+QTEST_MAIN(SessionEndTest)
 #include "test_SessionEnd.moc"
