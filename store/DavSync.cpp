@@ -37,7 +37,7 @@ bool hasControl(std::string_view text)
 
 std::string damaged(const std::string& path, size_t line)
 {
-    return "Файл " + inQuotes(shownPath(path)) + " повреждён (строка " + std::to_string(line)
+    return "Файл " + inQuotes(path) + " повреждён (строка " + std::to_string(line)
            + "); удалите его, и следующая синхронизация начнётся заново";
 }
 

@@ -992,23 +992,6 @@ std::string groupedNumber(size_t n)
 
 }  // namespace
 
-std::string shownPath(std::string_view path)
-{
-    // Long enough for a file name and the folder it is in; a path of a hundred folders would
-    // push the reason out of the message.
-    constexpr size_t Shown = 80;
-    size_t characters = 0;
-    for (char c : path)
-        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    if (characters <= Shown)
-        return std::string(path);
-    size_t from = path.size();
-    for (size_t kept = 0; from > 0 && kept < Shown - 1;)
-        if ((static_cast<unsigned char>(path[--from]) & 0xC0) != 0x80)
-            ++kept;
-    return "…" + std::string(path.substr(from));
-}
-
 ContactsImport planImport(std::string_view bytes, const DataTypeV2& data)
 {
     ContactsImport import;
@@ -1025,7 +1008,7 @@ Result readContactsFile(const std::string& path, const DataTypeV2& data, Contact
     VCardReader reader([&](ContactCard&& card) { planner.take(std::move(card)); });
     ContactsFileTaker taker(reader, progress);
     const FileRead read = readFileInPieces(path, MaxContactsFileSize, ContactsPieceSize, taker);
-    const std::string file = "«" + shownPath(path) + "»";
+    const std::string file = inQuotes(path);
     const Result outcome = [&] {
         if (!read.read())
             return read.result;

@@ -158,6 +158,3 @@ std::string importReport(const ImportTally& tally);
 std::string formatVCards(const DataTypeV2& data);
 // The same into out, reserving room first; false, out unfinished, when progress was cancelled.
 bool formatVCards(const DataTypeV2& data, std::string& out, WorkProgress* progress);
-
-// A file's path as a message shows it: a long path keeps its end, where the file's name is.
-std::string shownPath(std::string_view path);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 using namespace std::chrono;
@@ -329,6 +331,25 @@ TEST(VCardImport, aFileWithoutCardsSaysWhatItHoldsInstead)
         EXPECT_EQ(read.message, "Файл «" + path + "» — это не файл контактов: " + files[i].second);
         EXPECT_TRUE(import.records.empty());
     }
+}
+
+TEST(VCardImport, namesALongPathAsEveryOtherMessageDoes)
+{
+    // The reader's own reasons and the contacts' reasons quote a path by one rule: its first
+    // characters, then "…".
+    const TemporaryFolder folder;
+    const std::string deep = folder.path().string() + "/" + std::string(200, 'd') + "/" + std::string(200, 'e');
+    std::filesystem::create_directories(deep);
+    const std::string empty = deep + "/contacts.vcf";
+    std::ofstream(empty).flush();
+    DataTypeV2 data;
+    setDefaults(data);
+    ContactsImport import;
+    EXPECT_EQ(readContactsFile(empty, data, import).message, "Файл " + inQuotes(empty) + " — это не файл контактов: он пуст");
+    const std::string missing = deep + "/missing.vcf";
+    const std::string reason = readContactsFile(missing, data, import).message;
+    EXPECT_NE(reason.find(inQuotes(missing)), std::string::npos) << reason;
+    EXPECT_NE(inQuotes(missing).find("…»"), std::string::npos);
 }
 
 TEST(VCardImport, refusesAFileOfMoreCardsThanItReadsAtOnce)

@@ -2,6 +2,7 @@
 
 #include "platform/ErrorBox.h"
 #include "platform/Module.h"
+#include "platform/NameText.h"
 #include "store/BaseData.h"
 #include "store/Clock.h"
 #include "store/FileIo.h"
@@ -38,19 +39,6 @@ constexpr int ProgressInterval = 100;
 constexpr int ProgressDelay = 300;
 constexpr int ProgressWidth = 440;
 
-// A file's name as a progress dialog shows it: the name without its folder, a long one cut.
-QString shownFileName(const QString& path)
-{
-    constexpr qsizetype Shown = 60;
-    const QString name = QFileInfo(path).fileName();
-    return name.size() <= Shown ? name : name.left(Shown - 1) + u'…';
-}
-
-// A path as a report shows it: a long one keeps its end, where the file's name is.
-QString shownPathText(const QString& path)
-{
-    return QString::fromStdString(shownPath(path.toStdString()));
-}
 }  // namespace
 
 struct ContactsExchange::Job {
@@ -297,7 +285,7 @@ void ContactsExchange::importContacts(const QString& fileName)
     const int countBefore = BaseData.Count;
     const std::string path = fileName.toStdString();
     begin(ImportTitle);
-    runStep(u"Чтение контактов из файла «%1»…"_s.arg(shownFileName(fileName)), true, true,
+    runStep(u"Чтение контактов из файла «%1»…"_s.arg(shownFileName(QFileInfo(fileName).fileName())), true, true,
             [outcome, path](WorkProgress& progress, std::atomic<bool>& readsRecords) {
                 // A copy made here, not on the window's thread: a million records take a good
                 // part of a second to copy.
@@ -336,7 +324,7 @@ void ContactsExchange::exportContacts(const QString& fileName)
     runStep(u"Составление контактов…"_s, true, true,
             [text](WorkProgress& progress, std::atomic<bool>&) { formatVCards(BaseData, *text, &progress); },
             [this, fileName, count, text] {
-                writeStep(fileName, text, u"В файл «%1» записано людей: %2."_s.arg(shownPathText(fileName)).arg(count));
+                writeStep(fileName, text, u"В файл «%1» записано людей: %2."_s.arg(shownFileName(fileName)).arg(count));
             });
 }
 
@@ -359,7 +347,7 @@ void ContactsExchange::exportCalendar(const QString& fileName)
                 format(BaseData, stamp, &progress, *text, *tally);
             },
             [this, fileName, text, tally] {
-                const QString report = u"В файл «%1» записано людей: %2."_s.arg(shownPathText(fileName)).arg(tally->written);
+                const QString report = u"В файл «%1» записано людей: %2."_s.arg(shownFileName(fileName)).arg(tally->written);
                 writeStep(fileName, text, (report + u'\n' + QString::fromStdString(calendarNotes(*tally))).trimmed());
             });
 }
@@ -368,7 +356,7 @@ void ContactsExchange::writeStep(const QString& fileName, std::shared_ptr<std::s
 {
     auto written = std::make_shared<Result>();
     const std::string path = fileName.toStdString();
-    runStep(u"Запись файла «%1»…"_s.arg(shownFileName(fileName)), false, false,
+    runStep(u"Запись файла «%1»…"_s.arg(shownFileName(QFileInfo(fileName).fileName())), false, false,
             [written, text, path](WorkProgress&, std::atomic<bool>&) {
                 *written = replaceFile(path, *text);
                 // Hundreds of megabytes are given back here, not on the window's thread.
