@@ -1,6 +1,7 @@
 #include "store/DavSync.h"
 
 #include "store/Calendar.h"
+#include "store/Cp1251.h"
 #include "store/FileIo.h"
 #include "store/FileRead.h"
 #include "store/RecordStore.h"
@@ -58,17 +59,6 @@ void putEscaped(std::string& out, std::string_view field)
     }
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::optional<std::string> unescaped(std::string_view field)
 {
     std::string out;
@@ -80,8 +70,8 @@ std::optional<std::string> unescaped(std::string_view field)
         }
         if (i + 2 >= field.size())
             return std::nullopt;
-        const int high = hexValue(field[i + 1]);
-        const int low = hexValue(field[i + 2]);
+        const int high = hexDigitValue(field[i + 1]);
+        const int low = hexDigitValue(field[i + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         out += static_cast<char>(high * 16 + low);
