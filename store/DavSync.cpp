@@ -172,10 +172,9 @@ class RecordIndex {
 public:
     explicit RecordIndex(const DataTypeV2& data) : data_(data)
     {
-        for (int i = 1; i <= data.Count; ++i) {
-            const auto k = static_cast<size_t>(i);
-            records_[recordKey(data.Names[k], data.Dates[k], data.YearKnown[k] != 0)].push_back(i);
-        }
+        const size_t count = recordCount(data);
+        for (size_t k = 1; k <= count; ++k)
+            records_[recordKey(data.Names[k], data.Dates[k], data.YearKnown[k] != 0)].push_back(static_cast<int>(k));
     }
 
     // The first unclaimed record with these fields, claimed now; 0 when there is none.
@@ -448,8 +447,9 @@ DavReport planDavPull(const DavState& before, const DavPullChanges& changes, Dat
 
     // The records there were before the sync, by name, for the check against doubling.
     std::unordered_multimap<std::string, int> byName;
-    for (int i = 1; i <= records.Count; ++i)
-        byName.emplace(std::string(records.Names[static_cast<size_t>(i)]), i);
+    const size_t count = recordCount(records);
+    for (size_t k = 1; k <= count; ++k)
+        byName.emplace(std::string(records.Names[k]), static_cast<int>(k));
 
     std::vector<bool> dropped(entries.size(), false);
     std::unordered_map<std::string, size_t> goneByUid;
