@@ -348,6 +348,17 @@ TEST_F(DavServer, failuresSayWhyAndChangeNothing)
     ASSERT_EQ(account("http://127.0.0.1:" + port + "/anna/book/").exitCode, 0);
     expectFailure(sync(), "прервалась посреди ответа");
     unchanged();
+
+    // A server whose certificate nobody this machine trusts vouches for.
+    data.write("port", "");
+    Background tls({"/usr/bin/python3", DAV_TEST_DIR "/tls_server.py"}, (data / "port").string());
+    for (int i = 0; i < 200 && data.read("port").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string tlsPort = data.read("port").substr(0, data.read("port").find('\n'));
+    ASSERT_FALSE(tlsPort.empty());
+    ASSERT_EQ(account("https://127.0.0.1:" + tlsPort + "/anna/book/").exitCode, 0);
+    expectFailure(sync(), "Сертификат сервера «127.0.0.1");
+    unchanged();
 }
 
 TEST_F(DavServer, accountRefusesPlainHttpToOtherMachinesAndALoginInTheUrl)
