@@ -126,6 +126,9 @@ protected:
                     // pixels back.
                     waitForDisplay();
                     createOtherWindows();
+                    // The address book's sync at start, when asked for, never before the window is
+                    // on the screen.
+                    syncAddressBookAtStart();
                     deleteLater();
                 },
                 Qt::QueuedConnection);
@@ -186,8 +189,6 @@ void showFirstWindow(std::future<StartData> ahead)
     centreOnScreen(MainForm);
     afterFirstPaint = new AfterFirstPaint(qApp);
     MainForm->PaintBox1->installEventFilter(afterFirstPaint);
-    // The address book's sync at start, when asked for, begins once the window is on the screen.
-    syncAddressBookAfterFirstPaint();
     MainForm->show();
 }
 

@@ -30,6 +30,7 @@ public:
     bool operator==(const QObject* other) const { return window_.data() == other; }
     // Whether it is made is asked with made(): every other use would make it.
     explicit operator bool() const = delete;
+    explicit operator bool() = delete;
 
     // The window when it is made, without making it: for code that only asks about it.
     Window* made() const { return window_; }

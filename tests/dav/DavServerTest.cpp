@@ -351,7 +351,7 @@ TEST_F(DavServer, failuresSayWhyAndChangeNothing)
 
     // A server whose certificate nobody this machine trusts vouches for.
     data.write("port", "");
-    Background tls({"/usr/bin/python3", DAV_TEST_DIR "/tls_server.py"}, (data / "port").string());
+    Background tls({"/usr/bin/python3", DAV_TEST_DIR "/drop_server.py", "--tls"}, (data / "port").string());
     for (int i = 0; i < 200 && data.read("port").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::string tlsPort = data.read("port").substr(0, data.read("port").find('\n'));

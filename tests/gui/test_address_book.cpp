@@ -465,7 +465,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return server->syncs == 1; }));
         QVERIFY(openDatabaseWindow());
         BaseForm->N2Click();
-        QVERIFY(AddForm && AddForm->isVisible() && !BaseForm->isEnabled());
+        QVERIFY(AddForm.made() && AddForm->isVisible() && !BaseForm->isEnabled());
         server->gateOpen = true;
         QVERIFY(QTest::qWaitFor([this] { return server->syncsReturned == 1; }));
         // The editor holds record 1's place: the records change only once it has closed.

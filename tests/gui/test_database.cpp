@@ -80,7 +80,7 @@ void doubleClick(QWidget* widget, QPoint pos)
 
 bool editorOpen()
 {
-    return AddForm && AddForm->isVisible();
+    return AddForm.made() && AddForm->isVisible();
 }
 
 QByteArray oldDatabase(const std::vector<OldBaseRecord>& records)

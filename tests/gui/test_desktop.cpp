@@ -119,12 +119,12 @@ private slots:
         QCOMPARE(TitleBar::of(BaseForm), u"База данных"_s);
 
         press(Qt::Key_Insert);
-        QVERIFY(AddForm && AddForm->isVisible());
+        QVERIFY(AddForm.made() && AddForm->isVisible());
         QCOMPARE(TitleBar::of(AddForm), u"Добавить"_s);
         QTest::keyClick(AddForm->Edit1, Qt::Key_Escape);
         QVERIFY(waitActive(BaseForm));
         press(Qt::Key_Return);
-        QVERIFY(AddForm && AddForm->isVisible());
+        QVERIFY(AddForm.made() && AddForm->isVisible());
         QCOMPARE(TitleBar::of(AddForm), u"Изменить"_s);
         QTest::keyClick(AddForm->Edit1, Qt::Key_Escape);
         QVERIFY(waitActive(BaseForm));
@@ -197,7 +197,7 @@ private slots:
         QVERIFY(showActive(BaseForm));
 
         press(Qt::Key_Insert);
-        QVERIFY(AddForm && AddForm->isVisible());
+        QVERIFY(AddForm.made() && AddForm->isVisible());
         const std::unique_ptr<QMenu> fieldMenu(AddForm->Edit1->createStandardContextMenu());
         texts += menuTexts(*fieldMenu);
 

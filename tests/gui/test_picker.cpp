@@ -189,7 +189,7 @@ private slots:
         if (window == u"editor"_s) {
             AddForm->Edit1->setText(u"Ян"_s);
             key(Qt::Key_Return);
-            QVERIFY(!AddForm || !AddForm->isVisible());
+            QVERIFY(!AddForm.made() || !AddForm->isVisible());
             QCOMPARE(BaseData.Count, 1);
             QVERIFY(std::abs(BaseData.Dates[1] - (day + EditorDesignedDate - std::trunc(EditorDesignedDate))) < 1e-9);
         } else {

@@ -103,7 +103,7 @@ private slots:
         QVERIFY(!OKform->isVisible());
         QVERIFY(waitActive(BaseForm));
         QTest::keyClick(BaseForm->StringGrid1, Qt::Key_Insert);
-        QVERIFY(AddForm && AddForm->isVisible());
+        QVERIFY(AddForm.made() && AddForm->isVisible());
         AddForm->Edit1->setText(u"Анна"_s);
         QTest::keyClick(AddForm->Edit1, Qt::Key_Return);
         QCOMPARE(BaseData.Count, 1);

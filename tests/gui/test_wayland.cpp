@@ -221,12 +221,12 @@ private slots:
         // The database window stays above the reminder window it disables.
         QCOMPARE(BaseForm->windowHandle()->transientParent(), MainForm->windowHandle());
         pressShortcut(BaseForm, Qt::Key_Insert);
-        QTRY_VERIFY(AddForm && AddForm->isVisible());
+        QTRY_VERIFY(AddForm.made() && AddForm->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(AddForm));
         QCOMPARE(AddForm->windowHandle()->transientParent(), BaseForm->windowHandle());
         type(AddForm->Edit1, u"Вадим"_s);
         QTest::keyClick(AddForm->Edit1, Qt::Key_Return);
-        QTRY_VERIFY(!AddForm || !AddForm->isVisible());
+        QTRY_VERIFY(!AddForm.made() || !AddForm->isVisible());
         QCOMPARE(BaseData.Count, 3);
         pressShortcut(BaseForm, Qt::Key_Escape);
         QTRY_VERIFY(MainForm->isEnabled());

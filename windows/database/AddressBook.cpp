@@ -91,33 +91,6 @@ private:
     std::function<void()> cancel_;
 };
 
-// Starts the sync at start once the reminder window has been painted, queued so that the painted
-// window is on the screen first. It goes with the reminder window.
-class AfterFirstPaint : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !queued_) {
-            const auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && MainForm && widget->window() == MainForm) {
-                queued_ = true;
-                qApp->removeEventFilter(this);
-                QMetaObject::invokeMethod(this, [this] {
-                    addressBookSync()->syncAtStart();
-                    deleteLater();
-                }, Qt::QueuedConnection);
-            }
-        }
-        return false;
-    }
-
-private:
-    bool queued_ = false;
-};
-
 }  // namespace
 
 AddressBookWork moduleAddressBookWork()
@@ -378,11 +351,11 @@ void AddressBookSync::start(const DavAccount& account, bool reported)
 void AddressBookSync::show()
 {
     job_->reported = true;
-    if (BaseForm)
+    if (BaseForm.made())
         BaseForm->setEnabled(false);
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     job_->dialog = makeWorkProgressDialog(SyncTitle, u"Синхронизация записей с сервером…"_s,
-                                          BaseForm ? BaseForm->font() : QApplication::font(), job_->progress,
+                                          BaseForm.made() ? BaseForm->font() : QApplication::font(), job_->progress,
                                           [this] { cancel(); });
 }
 
@@ -414,7 +387,7 @@ void AddressBookSync::endShown()
     job_->dialog->deleteLater();
     job_->dialog = nullptr;
     QGuiApplication::restoreOverrideCursor();
-    if (BaseForm) {
+    if (BaseForm.made()) {
         BaseForm->setEnabled(true);
         BaseForm->activateWindow();
     }
@@ -448,11 +421,11 @@ void AddressBookSync::apply()
 {
     // The record editor or the delete confirmation has a record's place in hand: the records
     // change only once it has closed.
-    if (!job_->reported && BaseForm && !BaseForm->isEnabled()) {
+    if (!job_->reported && BaseForm.made() && !BaseForm->isEnabled()) {
         if (!job_->retry) {
             job_->retry = new QTimer(this);
             connect(job_->retry, &QTimer::timeout, this, [this] {
-                if (job_ && (job_->reported || !BaseForm || BaseForm->isEnabled())) {
+                if (job_ && (job_->reported || !BaseForm.made() || BaseForm->isEnabled())) {
                     job_->retry->deleteLater();
                     job_->retry = nullptr;
                     apply();
@@ -516,7 +489,7 @@ void showSyncedRecords()
         MainForm->BirthArrayPrepare();
         MainForm->redrawList();
     }
-    if (BaseForm) {
+    if (BaseForm.made()) {
         const int row = BaseForm->currentRow();
         BaseForm->setRowCount(BaseData.Count + 1);
         BaseForm->CellsWrite();
@@ -524,9 +497,9 @@ void showSyncedRecords()
     }
 }
 
-void syncAddressBookAfterFirstPaint()
+void syncAddressBookAtStart()
 {
-    qApp->installEventFilter(new AfterFirstPaint(MainForm));
+    addressBookSync()->syncAtStart();
 }
 
 void addAddressBookItems(TBaseForm* form, QMenu* fileMenu)

@@ -117,8 +117,9 @@ AddressBookSync* addressBookSync();
 // The records as a sync left them are shown: the reminder list, and the grid when it is made.
 void showSyncedRecords();
 
-// Starts the sync at start once the reminder window has been painted for the first time.
-void syncAddressBookAfterFirstPaint();
+// The sync at start, when the account asks for it; started once the reminder window has been
+// painted for the first time and is on the screen.
+void syncAddressBookAtStart();
 
 // The address book's items in the database window's "Файл" menu: the account dialog and the sync.
 void addAddressBookItems(TBaseForm* form, QMenu* fileMenu);

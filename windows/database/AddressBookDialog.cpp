@@ -163,7 +163,7 @@ AddressBookDialog::~AddressBookDialog()
 
 void openAddressBookDialog()
 {
-    if (!BaseForm)
+    if (!BaseForm.made())
         return;
     auto* dialog = BaseForm->findChild<AddressBookDialog*>();
     if (!dialog)
