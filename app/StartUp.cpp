@@ -1,6 +1,9 @@
 #include "app/StartUp.h"
 
+#include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
+#include "platform/NameText.h"
+#include "platform/PictureLoader.h"
 #include "store/BaseData.h"
 #include "store/Clock.h"
 #include "store/DatabaseLoad.h"
@@ -9,7 +12,9 @@
 
 #include <QDir>
 
+#include <exception>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -22,13 +27,33 @@ StartData readStartData(const std::string& path)
         start.tableDay = todaySerial();
         buildBirthArray(start.data, start.tableDay, start.table);
     }
+    // The picture of the records read, or of the defaults when the file could not be read, as the
+    // start-up shows it.
+    if (start.data.BackgroundMode > 0) {
+        const QString picture = fromCp1251(start.data.BackgroundFile);
+        if (pictureReadableAhead(picture))
+            start.background = loadPicture(picture);
+    }
     return start;
 }
 
 std::future<StartData> startReading(std::string path)
 {
+    // The thread is joined when the next one starts or the program ends; the font configuration
+    // it reads last takes nothing of the program's but the library's own state.
+    static std::jthread reader;
     try {
-        return std::async(std::launch::async, readStartData, path);
+        std::promise<StartData> promise;
+        std::future<StartData> data = promise.get_future();
+        reader = std::jthread([path, promise = std::move(promise)]() mutable {
+            try {
+                promise.set_value(readStartData(path));
+            } catch (...) {
+                promise.set_exception(std::current_exception());
+            }
+            loadFontConfiguration();
+        });
+        return data;
     } catch (const std::system_error&) {
         return std::async(std::launch::deferred, readStartData, std::move(path));
     }
@@ -68,7 +93,9 @@ void runStartUp(StartData start)
     }
 
     if (BaseData.BackgroundMode > 0) {
-        if (const Result loaded = MainForm->loadBackground(); !loaded) {
+        const Result loaded =
+            start.background ? MainForm->showBackground(std::move(*start.background)) : MainForm->loadBackground();
+        if (!loaded) {
             // A picture that cannot be shown ends the start-up here; the program carries on
             // without it.
             showErrorBox(loaded);

@@ -2,6 +2,7 @@
 
 #include "app/StartUp.h"
 
+#include "platform/Artwork.h"
 #include "platform/Desktop.h"
 #include "platform/HelpViewer.h"
 #include "store/BaseData.h"
@@ -13,18 +14,24 @@
 #include "windows/database/SearchUnit.h"
 #include "windows/database/Setup.h"
 #include "windows/reminder/Controls.h"
+#include "windows/reminder/MainDesign.h"
 #include "windows/reminder/MainUnit.h"
 #include "windows/settings/SettingsUnit.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
 #include <system_error>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -95,18 +102,45 @@ protected:
 
 QPointer<OwnerKeeper> ownerKeeper;
 
-// Reads the font database on the other core while the first window is made: fontconfig's start is
-// the largest share of a first paint with text. The database may be used from any thread. Without
-// a thread to be had, the fonts are read when the future is waited for.
-std::future<void> startReadingFonts()
+// What the first paint needs from the fonts and pictures, made ready on the other core while the
+// first window is made: families is ready once the font database is read (fontconfig's start, the
+// largest share of a first paint with text), done once, after it, the list's font has been looked
+// up (its family and fallbacks are kept for every thread) and the arrows' pictures drawn.
+struct FontsAhead {
+    std::future<void> families;
+    std::future<void> done;
+};
+
+FontsAhead startReadingFonts()
 {
-    const auto read = [] { QFontDatabase::families(); };
+    // The screen's resolution is asked here, on the window's thread.
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    auto families = std::make_shared<std::promise<void>>();
+    FontsAhead ahead;
+    ahead.families = families->get_future();
+    const auto read = [families, ratio] {
+        loadFontConfiguration();
+        QFontDatabase::families();
+        families->set_value();
+        QFont listFont(MainDesign::ListFontFamily.toString());
+        listFont.setItalic(true);
+        QFontMetrics(listFont).horizontalAdvance(u"Сегодня 31.12.2000 ост. 5 дней"_s);
+        drawArtworkAhead({u"Image1"_s, u"Image2"_s, u"Image4"_s, u"Image5"_s, u"Image6"_s, u"Image7"_s}, ratio);
+    };
     try {
-        return std::async(std::launch::async, read);
+        ahead.done = std::async(std::launch::async, read);
     } catch (const std::system_error&) {
-        return std::async(std::launch::deferred, read);
+        // Without a thread to be had, the fonts are read when they are waited for.
+        ahead.families = std::async(std::launch::deferred, [] {
+            loadFontConfiguration();
+            QFontDatabase::families();
+        });
     }
+    return ahead;
 }
+
+// The fonts and pictures made ready for the first paint, waited for when the windows go.
+std::future<void> fontsAheadDone;
 
 // Makes the other windows once the reminder window's list has first been painted, queued so that
 // the making waits until the painted window is on the screen.
@@ -182,10 +216,11 @@ void createWindows()
 
 void showFirstWindow(std::future<StartData> ahead)
 {
-    std::future<void> fonts = startReadingFonts();
+    FontsAhead fonts = startReadingFonts();
     createFirstWindow(std::move(ahead));
     // The first paint needs them.
-    fonts.get();
+    fonts.families.get();
+    fontsAheadDone = std::move(fonts.done);
     centreOnScreen(MainForm);
     afterFirstPaint = new AfterFirstPaint(qApp);
     MainForm->PaintBox1->installEventFilter(afterFirstPaint);
@@ -194,6 +229,8 @@ void showFirstWindow(std::future<StartData> ahead)
 
 void destroyWindows()
 {
+    if (fontsAheadDone.valid())
+        fontsAheadDone.wait();
     ConfirmForm.destroy();
     SearchForm.destroy();
     OKform.destroy();

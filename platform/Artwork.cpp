@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <map>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -77,9 +78,9 @@ const std::map<QString, ArtworkFile>& artworkFiles()
     return files;
 }
 
-}
-
-QPixmap artwork(const QString& controlName)
+// A control's picture drawn at the given device pixel ratio, so that the edges stay sharp on a
+// scaled desktop; null for a name without a picture. Any thread: an image, not a pixmap.
+QImage drawArtwork(const QString& controlName, qreal ratio)
 {
     const auto& files = artworkFiles();
     const auto found = files.find(controlName);
@@ -90,9 +91,6 @@ QPixmap artwork(const QString& controlName)
     QSvgRenderer renderer(u":/artwork/"_s + QString::fromUtf16(art.file));
     if (!renderer.isValid())
         return {};
-
-    // Drawn at the screen's own resolution so that the edges stay sharp on a scaled desktop.
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     QImage image(static_cast<int>(std::ceil(art.width * ratio)), static_cast<int>(std::ceil(art.height * ratio)),
                  QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -102,7 +100,44 @@ QPixmap artwork(const QString& controlName)
         renderer.render(&painter, QRectF(0, 0, image.width(), image.height()));
     }
     image.setDevicePixelRatio(ratio);
-    return QPixmap::fromImage(std::move(image));
+    return image;
+}
+
+// The pictures drawn ahead and not yet taken, by control name.
+std::mutex aheadMutex;
+std::map<QString, QImage> drawnAhead;
+
+QImage takeDrawnAhead(const QString& controlName, qreal ratio)
+{
+    const std::lock_guard lock(aheadMutex);
+    const auto found = drawnAhead.find(controlName);
+    if (found == drawnAhead.end())
+        return {};
+    QImage image = std::move(found->second);
+    drawnAhead.erase(found);
+    return image.devicePixelRatio() == ratio ? image : QImage();
+}
+
+}
+
+void drawArtworkAhead(const QStringList& controlNames, qreal ratio)
+{
+    for (const QString& name : controlNames) {
+        QImage image = drawArtwork(name, ratio);
+        if (image.isNull())
+            continue;
+        const std::lock_guard lock(aheadMutex);
+        drawnAhead.insert_or_assign(name, std::move(image));
+    }
+}
+
+QPixmap artwork(const QString& controlName)
+{
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QImage image = takeDrawnAhead(controlName, ratio);
+    if (image.isNull())
+        image = drawArtwork(controlName, ratio);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
 }
 
 QSize artworkSize(const QString& controlName)

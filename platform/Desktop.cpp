@@ -17,6 +17,8 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <fontconfig/fontconfig.h>
+#include <mutex>
 #include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
@@ -159,6 +161,12 @@ void showTitle(QWidget* window, const QString& title)
     // the next frame.
     if (onWayland())
         window->update();
+}
+
+void loadFontConfiguration()
+{
+    static std::once_flag loaded;
+    std::call_once(loaded, [] { FcInit(); });
 }
 
 void installFontSubstitutions()

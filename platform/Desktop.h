@@ -13,6 +13,12 @@ class QWidget;
 // "Times New Roman" and "MS Sans Serif" resolve to Liberation Serif and a sans with Cyrillic.
 void installFontSubstitutions();
 
+// Reads the desktop's font configuration (fontconfig's files and caches of the fonts), the largest
+// part of the first text a program draws, once per run: the first call reads it, a call made
+// meanwhile on another thread waits for it, later calls return at once. Any thread, also before
+// the application object exists.
+void loadFontConfiguration();
+
 // A font by its designed family and pixel height.
 QFont designFont(const QString& family, int pixelSize, bool bold = false, bool italic = false);
 

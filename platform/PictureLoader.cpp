@@ -432,23 +432,32 @@ QImage loadMetafile(const QString& path, const std::string& bytes, MetafileKind 
     return {};
 }
 
-QImage readPicture(const QString& path, Result& outcome)
+enum class PictureKind { Jpeg, Bmp, Ico, Enhanced, Plain, Unknown };
+
+// The decoder a file is read with, by its extension. Taken from the text itself: QFileInfo gives
+// no suffix for a name longer than the system takes.
+PictureKind pictureKind(const QString& path)
 {
-    // Taken from the text itself: QFileInfo gives no suffix for a name longer than the system takes.
     const qsizetype dot = path.lastIndexOf(u'.');
     const QString suffix = dot >= 0 && path.indexOf(u'/', dot) < 0 ? path.mid(dot + 1).toLower() : QString();
-    enum class Kind { Jpeg, Bmp, Ico, Metafile, Unknown };
-    Kind kind = Kind::Unknown;
     if (suffix == u"jpg" || suffix == u"jpeg")
-        kind = Kind::Jpeg;
-    else if (suffix == u"bmp")
-        kind = Kind::Bmp;
-    else if (suffix == u"ico")
-        kind = Kind::Ico;
-    else if (suffix == u"emf" || suffix == u"wmf")
-        kind = Kind::Metafile;
+        return PictureKind::Jpeg;
+    if (suffix == u"bmp")
+        return PictureKind::Bmp;
+    if (suffix == u"ico")
+        return PictureKind::Ico;
+    if (suffix == u"emf")
+        return PictureKind::Enhanced;
+    if (suffix == u"wmf")
+        return PictureKind::Plain;
+    return PictureKind::Unknown;
+}
 
-    if (kind == Kind::Unknown) {
+QImage readPicture(const QString& path, Result& outcome)
+{
+    using enum PictureKind;
+    const PictureKind kind = pictureKind(path);
+    if (kind == Unknown) {
         outcome = failedWith(u"Неизвестное расширение файла рисунка «%1»"_s.arg(shownFileName(path)));
         return {};
     }
@@ -466,14 +475,16 @@ QImage readPicture(const QString& path, Result& outcome)
         return {};
     }
     switch (kind) {
-    case Kind::Jpeg:
+    case Jpeg:
         return loadJpeg(path, bytes, outcome);
-    case Kind::Bmp:
+    case Bmp:
         return loadWithQt(path, bytes, "bmp", u"рисунком BMP"_s, outcome);
-    case Kind::Ico:
+    case Ico:
         return loadWithQt(path, bytes, "ico", u"значком ICO"_s, outcome);
-    case Kind::Metafile:
-        return loadMetafile(path, bytes, suffix == u"emf" ? MetafileKind::Enhanced : MetafileKind::Plain, outcome);
+    case Enhanced:
+        return loadMetafile(path, bytes, MetafileKind::Enhanced, outcome);
+    case Plain:
+        return loadMetafile(path, bytes, MetafileKind::Plain, outcome);
     default:
         return {};
     }
@@ -486,4 +497,9 @@ LoadedPicture loadPicture(const QString& path)
     LoadedPicture loaded;
     loaded.image = readPicture(path, loaded.result);
     return loaded;
+}
+
+bool pictureReadableAhead(const QString& path)
+{
+    return pictureKind(path) == PictureKind::Jpeg;
 }

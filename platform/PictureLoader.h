@@ -39,3 +39,8 @@ struct LoadedPicture {
 // MaxPictureFileSize bytes is read, and opened without waiting, so a FIFO or a device cannot hang
 // the program; metafiles are drawn apart from the program (MetafileLoad.h), within two seconds.
 LoadedPicture loadPicture(const QString& path);
+
+// Whether loadPicture reads this file with the program's own decoder (JPEG), which may run on any
+// thread and before the application object exists; Qt's image plugins and the metafile helper
+// are for the window's thread once the application runs.
+bool pictureReadableAhead(const QString& path);

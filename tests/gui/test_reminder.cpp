@@ -5,6 +5,7 @@
 #include "store/BaseData.h"
 #include "store/Calendar.h"
 #include "store/Clock.h"
+#include "store/Cp1251.h"
 #include "store/DatabaseFile.h"
 #include "tests/support/OldBaseFile.h"
 #include "windows/database/AboutUnit.h"
@@ -132,6 +133,8 @@ private slots:
     void panelStyleDecidesTheSidePanel();
     void backgroundPlacementFollowsTheMode_data();
     void backgroundPlacementFollowsTheMode();
+    void theStartUpShowsAPictureReadAheadAsOneReadThen_data();
+    void theStartUpShowsAPictureReadAheadAsOneReadThen();
     void scrollsByArrowsKeysAndWheel();
     void rowClickSelectsTheRecordOfThatRow();
     void rowClickBelowTheDrawnRowsSelectsTheNextEntry();
@@ -333,6 +336,63 @@ void TestReminder::backgroundPlacementFollowsTheMode()
     ProgramRun run(database({}, s), serial(2025, 3, 15), withBackground(w, h));
     QVERIFY(run.errors.isEmpty());
     QCOMPARE(MainForm->Image3->pictureRect(), placed);
+}
+
+void TestReminder::theStartUpShowsAPictureReadAheadAsOneReadThen_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("readAhead");
+    QTest::addColumn<QSize>("shown");  // empty: an error box names the file
+    QImage bmp(80, 40, QImage::Format_RGB32);
+    bmp.fill(Qt::red);
+    QByteArray bmpBytes;
+    QBuffer buffer(&bmpBytes);
+    buffer.open(QIODevice::WriteOnly);
+    bmp.save(&buffer, "BMP");
+    QTest::newRow("JPEG, the usual picture") << BackgroundName << jpegPicture(300, 100) << 1 << true << QSize(300, 100);
+    QTest::newRow("damaged JPEG") << BackgroundName << QByteArray("JFIF?") << 1 << true << QSize();
+    QTest::newRow("missing JPEG") << BackgroundName << QByteArray() << 1 << true << QSize();
+    QTest::newRow("BMP, read by Qt's reader once the application runs") << u"Фон.bmp"_s << bmpBytes << 2 << false << QSize(80, 40);
+    QTest::newRow("no picture shown") << BackgroundName << jpegPicture(300, 100) << 0 << false << QSize();
+}
+
+void TestReminder::theStartUpShowsAPictureReadAheadAsOneReadThen()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, mode);
+    QFETCH(bool, readAhead);
+    QFETCH(QSize, shown);
+    Settings s;
+    s.backgroundMode = mode;
+    std::string text = database(tenPeople(), s);
+    const std::string stored = *utf8ToCp1251(file.toStdString());
+    text.replace(text.find(DefaultBackgroundFile), std::string(DefaultBackgroundFile).size(), stored);
+    std::map<QString, QByteArray> files;
+    if (!bytes.isEmpty())
+        files[file] = bytes;
+    ProgramRun run(text, serial(2025, 3, 15), files);
+
+    // What the head start hands over, read again in the run's folder.
+    const StartData start = readStartData(databaseFilePath());
+    QCOMPARE(start.background.has_value(), readAhead);
+    if (readAhead)
+        QCOMPARE(start.background->image.isNull() ? QSize() : start.background->image.size(), shown);
+
+    if (mode == 0) {
+        QVERIFY(run.errors.isEmpty());
+        QVERIFY(MainForm->Image3->picture().isNull());
+    } else if (shown.isEmpty()) {
+        QCOMPARE(run.errors.size(), 1);
+        QVERIFY2(run.errors.first().contains(file), qPrintable(run.errors.first()));
+        QVERIFY(MainForm->Image3->picture().isNull());
+        QVERIFY(run.errors.first().startsWith(QString::fromStdString(start.background->result.message)));
+    } else {
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join(u'\n')));
+        QCOMPARE(MainForm->Image3->picture().size(), shown);
+    }
 }
 
 void TestReminder::scrollsByArrowsKeysAndWheel()

@@ -2,6 +2,9 @@
 
 #include <QtTest>
 
+#include <map>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -174,6 +177,31 @@ private slots:
         QVERIFY2(qAbs(lit.bottomShare - plain.bottomShare) < 0.08,
                  qPrintable(u"%1 against %2"_s.arg(lit.bottomShare).arg(plain.bottomShare)));
         QVERIFY2(lit.brightness > plain.brightness + 12, qPrintable(u"%1 against %2"_s.arg(lit.brightness).arg(plain.brightness)));
+    }
+
+    // The pictures of the first window are drawn on another thread while it is made: the window
+    // then takes them as they would have been drawn on its own thread, and only for its screen.
+    void shouldTakeThePicturesDrawnAheadOnAnotherThread()
+    {
+        const QStringList names{u"Image1"_s, u"Image7"_s, u"SpeedButton3"_s, u"NoSuchControl"_s};
+        std::map<QString, QImage> ownDrawing;
+        for (const QString& name : names)
+            ownDrawing[name] = artwork(name).toImage();
+
+        const qreal ratio = qApp->devicePixelRatio();
+        std::thread([&] { drawArtworkAhead(names, ratio); }).join();
+        for (const QString& name : names) {
+            const QPixmap taken = artwork(name);
+            QCOMPARE(taken.isNull(), ownDrawing[name].isNull());
+            QVERIFY2(taken.toImage() == ownDrawing[name], qPrintable(name));
+            QCOMPARE(taken.devicePixelRatio(), ratio);
+        }
+
+        // Drawn for a screen of another resolution: not taken, drawn anew for this one.
+        std::thread([&] { drawArtworkAhead({u"Image2"_s}, ratio * 2); }).join();
+        const QPixmap redrawn = artwork(u"Image2"_s);
+        QCOMPARE(redrawn.devicePixelRatio(), ratio);
+        QCOMPARE(redrawn.deviceIndependentSize().toSize(), QSize(33, 30));
     }
 
     void shouldGiveNothingForOtherNames()

@@ -439,9 +439,13 @@ void TMainForm::applyWindowColor(int32_t colorValue)
 
 Result TMainForm::loadBackground()
 {
-    const LoadedPicture picture = loadPicture(fromCp1251(BaseData.BackgroundFile));
+    return showBackground(loadPicture(fromCp1251(BaseData.BackgroundFile)));
+}
+
+Result TMainForm::showBackground(LoadedPicture picture)
+{
     if (picture.result)
-        Image3->setPicture(picture.image);
+        Image3->setPicture(std::move(picture.image));
     return picture.result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/BirthTable.h"
 #include "platform/MediaPlayer.h"
+#include "platform/PictureLoader.h"
 #include "platform/WindowOpacity.h"
 
 #include <QImage>
@@ -74,6 +75,8 @@ public:
     void applyWindowColor(int32_t colorValue);
     // Loads BackgroundFile into the background picture; a failure names the file.
     Result loadBackground();
+    // Shows a picture already read from BaseData.BackgroundFile as loadBackground would.
+    Result showBackground(LoadedPicture picture);
     // What an exit saves: the whole database file, when the database window was opened in this
     // run and the file was read at start (one that could not be read is never written over).
     Result saveDatabase();
