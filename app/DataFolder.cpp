@@ -67,7 +67,7 @@ std::string ownFolder()
     std::exit(1);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> readyDataFolder(const char* home, const char* dataHome, const std::string& programFolder)
 {
