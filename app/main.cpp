@@ -1,3 +1,4 @@
+#include "app/DataFolder.h"
 #include "app/StartUp.h"
 #include "app/Windows.h"
 #include "platform/Desktop.h"
@@ -13,6 +14,8 @@
 
 int main(int argc, char** argv)
 {
+    // Started from the menu: into the data folder first, where the database file is read.
+    enterDataFolder(argc, argv);
     // The database file is read on the other core while Qt starts and the first window is made,
     // and the table of coming birthdays the first paint shows is made from it there.
     std::future<StartData> ahead = startReading(databaseFilePath());

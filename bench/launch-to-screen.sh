@@ -5,7 +5,8 @@
 #   - the bare window: kalvena-bare-window --text, a Qt Widgets window of the reminder window's size
 #     that fills itself and draws one line of text;
 #   - the program, build/app/kalvena, started directly in its data folder;
-#   - the program started as the menu entry starts it, through the launcher kalvena-start.
+#   - the program started as the menu entry starts it: the command of Exec in the build folder's
+#     desktop entry (build/share/applications/kalvena.desktop), build/app/kalvena --in-data-folder.
 # For each number of PEOPLE (1,000 and 100,000 by default), on a bare X server (Xvfb) and with the
 # openbox window manager on it, it prints the medians and each program's ratio to the bare window.
 # The figures are of the paint; the map alone is printed beside them.
@@ -21,14 +22,41 @@ build="${KALVENA_BUILD:-$here/build}"
 watch="$build/bench/kalvena-window-watch"
 bare="$build/bench/kalvena-bare-window"
 program="$build/app/kalvena"
-launcher="$build/app/kalvena-start"
+entry="$build/share/applications/kalvena.desktop"
 runs="${1:-9}"
 shift || true
 people=("$@")
 [ ${#people[@]} -gt 0 ] || people=(1000 100000)
-for file in "$watch" "$bare" "$program" "$launcher"; do
+for file in "$watch" "$bare" "$program"; do
   [ -x "$file" ] || { echo "build the kalvena, kalvena-bare-window and kalvena-window-watch targets first" >&2; exit 1; }
 done
+[ -f "$entry" ] || { echo "$entry is missing: configure the build folder first" >&2; exit 1; }
+
+# The menu entry's command, its Exec split into words. Only the simple case is read: words apart
+# by spaces, a word in double quotes (a path with a space) taken whole; an Exec with escapes or
+# field codes is refused rather than run otherwise than a desktop would.
+exec_line="$(sed -n 's/^Exec=//p' "$entry")"
+case $exec_line in
+*[\\%\`\$]* | "") echo "the Exec of $entry is beyond this script: $exec_line" >&2; exit 1 ;;
+esac
+menu=()
+rest="$exec_line"
+while [ -n "$rest" ]; do
+  case $rest in
+  ' '*) rest="${rest# }" ;;
+  '"'*)
+    rest="${rest#\"}"
+    [[ $rest == *'"'* ]] || { echo "an unclosed quote in the Exec of $entry: $exec_line" >&2; exit 1; }
+    menu+=("${rest%%\"*}")
+    rest="${rest#*\"}"
+    ;;
+  *)
+    menu+=("${rest%% *}")
+    if [[ $rest == *' '* ]]; then rest="${rest#* }"; else rest=""; fi
+    ;;
+  esac
+done
+[ -x "${menu[0]}" ] || { echo "the menu entry's program ${menu[0]} is not built" >&2; exit 1; }
 for tool in Xvfb openbox xprop; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: scripts/install-deps --test installs it" >&2; exit 1; }
 done
@@ -100,12 +128,12 @@ median() {
   sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-labels=(bare direct launcher)
+labels=(bare direct menu)
 describe() {
   case $1 in
   bare) echo "bare Qt window with text" ;;
   direct) echo "kalvena" ;;
-  launcher) echo "kalvena-start (menu entry)" ;;
+  menu) echo "menu entry (Exec of kalvena.desktop)" ;;
   esac
 }
 
@@ -114,7 +142,9 @@ for desktop in "bare Xvfb" "openbox on Xvfb"; do
   for count in "${people[@]}"; do
     rm -rf "$data"
     mkdir -p "$data"
-    cp "$here/assets/Фон.jpg" "$data/"
+    # The folder as a first start leaves it, with the default picture and tune: the menu entry's
+    # start then takes its usual way from the first run on, without the launcher.
+    cp "$build/share/kalvena/defaults/"* "$data/"
     awk -v n="$count" -f "$here/bench/people-database.awk" >"$data/Kalvena Database v2.dat"
     rm -f "$work"/*.paint "$work"/*.map
     # One start of each first, uncounted: the files they read are then in the page cache and the
@@ -122,14 +152,14 @@ for desktop in "bare Xvfb" "openbox on Xvfb"; do
     for round in warm $(seq "$runs"); do
       run_once bare kalvena-bare-window "$bare" --text --stay
       run_once direct Kalvena "$program"
-      run_once launcher Kalvena "$launcher"
+      run_once menu Kalvena "${menu[@]}"
       [ "$round" != warm ] || rm -f "$work"/*.paint "$work"/*.map
     done
     base="$(median "$work/bare.paint")"
     echo "$desktop, $count people, median of $runs interleaved runs (ms from the launch):"
     for label in "${labels[@]}"; do
       paint="$(median "$work/$label.paint")"
-      printf '  %-28s on screen %7.1f   mapped %7.1f   ratio %5.2f\n' "$(describe "$label")" "$paint" \
+      printf '  %-36s on screen %7.1f   mapped %7.1f   ratio %5.2f\n' "$(describe "$label")" "$paint" \
         "$(median "$work/$label.map")" "$(awk -v a="$paint" -v b="$base" 'BEGIN { print a / b }')"
     done
   done

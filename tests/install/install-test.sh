@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the built program into a temporary prefix and checks what the desktop finds there; then
+# starts the installed program as its menu entry does, on a first start and on a later one; then
 # runs the installed launcher as a user would, with the program replaced by a recorder of where it
 # was started. Last, installs, updates and uninstalls it in a user's ~/.local beside the user's data
 # and checks that none of the user's files changed.
@@ -12,7 +13,9 @@ work=$(mktemp -d)
 # install left there is put back at the end.
 manifest="$build/install_manifest.txt"
 if [ -f "$manifest" ]; then cp -p "$manifest" "$work/manifest.saved"; fi
+program=""
 restore() {
+    if [ -n "$program" ]; then kill -KILL "$program" 2>/dev/null || true; fi
     if [ -f "$work/manifest.saved" ]; then cp -p "$work/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
     rm -rf "$work"
 }
@@ -84,8 +87,9 @@ grep -q '<launchable type="desktop-id">kalvena.desktop</launchable>' "$metainfo"
 # The menu entry.
 entry="$prefix/share/applications/kalvena.desktop"
 desktop-file-validate "$entry" || fail "the menu entry is not valid"
-grep -qx 'Exec="'"${work//\\/\\\\}"'/my \\\\$prefix/bin/kalvena-start"' "$entry" || fail "Exec does not run the installed launcher: $(grep ^Exec "$entry")"
-grep -qxF "TryExec=$prefix/bin/kalvena-start" "$entry" || fail "TryExec does not name the installed launcher: $(grep ^TryExec "$entry")"
+grep -qx 'Exec="'"${work//\\/\\\\}"'/my \\\\$prefix/bin/kalvena" --in-data-folder' "$entry" ||
+    fail "Exec does not run the installed program in the data folder: $(grep ^Exec "$entry")"
+grep -qxF "TryExec=$prefix/bin/kalvena" "$entry" || fail "TryExec does not name the installed program: $(grep ^TryExec "$entry")"
 grep -qx 'Icon=kalvena' "$entry" || fail "the entry does not name the icon"
 grep -qx 'Categories=Office;Calendar;' "$entry" || fail "the entry's categories"
 
@@ -100,6 +104,59 @@ for size in 16 22 24 32 48 64 128 256; do
         fail "missing $png"
     fi
 done
+
+# The installed program as its menu entry starts it, in a home of its own, from another folder. It
+# runs until it is ended, holding the lock on .Kalvena.lock in the folder it works in, as long as
+# it runs (the launcher's own test of a running copy).
+menu_home="$work/menu home"
+menu_data="$menu_home/.local/share/kalvena-data"
+mkdir -p "$menu_home" "$work/runtime"
+chmod 700 "$work/runtime"
+start_from_menu() {
+    (cd / && HOME="$menu_home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
+        exec "$prefix/bin/kalvena" --in-data-folder) >"$work/program.log" 2>&1 &
+    program=$!
+}
+locked() { [ -f "$1/.Kalvena.lock" ] && ! { flock -n 9; } 9<"$1/.Kalvena.lock" 2>/dev/null; }
+# Waits until the program holds its lock in the folder, then ends it as a logout does.
+runs_in() {
+    local held=false
+    for _ in $(seq 300); do
+        if locked "$1"; then held=true; break; fi
+        kill -0 "$program" 2>/dev/null || break
+        sleep 0.1
+    done
+    $held || fail "$2: the program does not run in $1: $(cat "$work/program.log")"
+    kill -TERM "$program" 2>/dev/null || true
+    for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$program" 2>/dev/null; then
+        fail "$2: the program did not end on SIGTERM"
+        kill -KILL "$program"
+    fi
+    wait "$program" 2>/dev/null || true
+    program=""
+}
+# A first start goes through the launcher, which makes the folder with the defaults in it.
+start_from_menu
+runs_in "$menu_data" "a first start"
+expect_same "$source/assets/Фон.jpg" "$menu_data/Фон.jpg"
+if [ -f "$source/assets/Музыка.mid" ]; then
+    expect_same "$source/assets/Музыка.mid" "$menu_data/Музыка.mid"
+fi
+# A later start changes into the folder itself: the launcher, not to be run, is not needed.
+chmod -x "$prefix/bin/kalvena-start"
+start_from_menu
+runs_in "$menu_data" "a later start"
+# Once a default is missing again, the launcher is needed; when it cannot be run, the program
+# says why and ends.
+rm "$menu_data/Фон.jpg"
+status=0
+(cd / && HOME="$menu_home" QT_QPA_PLATFORM=offscreen "$prefix/bin/kalvena" --in-data-folder) 2>"$work/error" || status=$?
+[ "$status" = 1 ] || fail "a start without a launcher to run exited with $status"
+grep -qxF "kalvena: не удалось запустить «$prefix/bin/kalvena-start»: доступ запрещён" "$work/error" ||
+    fail "no message for a launcher that cannot be run: $(cat "$work/error")"
+chmod +x "$prefix/bin/kalvena-start"
+[ ! -e "$menu_data/Фон.jpg" ] || fail "the picture was put back without the launcher"
 
 # The program replaced by a recorder: it notes the folder it was started in.
 cat >"$prefix/bin/kalvena" <<RECORDER

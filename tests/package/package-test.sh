@@ -121,8 +121,11 @@ listing=$(cd "$data" && /usr/bin/kalvena-db list --today 01.03.2026) || fail "ka
 
 # The program as the menu starts it, on a virtual screen, up to its reminder window.
 entry=/usr/share/applications/kalvena.desktop
-command=$(sed -n 's/^Exec=//p' "$entry" | sed 's/ %[fFuUdDnNickvm]//g')
-[[ $command =~ ^/[A-Za-z0-9_./+-]+$ ]] || fail "the menu entry's Exec is not a plain path: $command"
+# A plain path needs no quoting in Exec: its words are the program and its arguments.
+read -r -a command <<<"$(sed -n 's/^Exec=//p' "$entry" | sed 's/ %[fFuUdDnNickvm]//g')"
+[ "${command[*]}" = "/usr/bin/kalvena --in-data-folder" ] ||
+    fail "the menu entry does not start /usr/bin/kalvena in the data folder: ${command[*]}"
+grep -qx 'TryExec=/usr/bin/kalvena' "$entry" || fail "the menu entry's TryExec: $(grep ^TryExec "$entry")"
 exec 3>"$out/display"
 Xvfb -displayfd 3 -screen 0 1000x700x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
 pids+=($!)
@@ -130,7 +133,7 @@ for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
 exec 3>&-
 display=$(head -n 1 "$out/display")
 export DISPLAY=":$display"
-SDL_AUDIODRIVER=dummy "$command" >"$out/program.log" 2>&1 &
+SDL_AUDIODRIVER=dummy "${command[@]}" >"$out/program.log" 2>&1 &
 program=$!
 pids+=("$program")
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kalvena$' | head -n 1) || true
