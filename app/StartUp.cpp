@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include "engine/RowMetrics.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
 #include "platform/NameText.h"
@@ -25,7 +26,9 @@ StartData readStartData(const std::string& path)
     start.outcome = loadDatabase(path, start.data);
     if (start.outcome.read()) {
         start.tableDay = todaySerial();
-        buildBirthArray(start.data, start.tableDay, start.table);
+        // The first paint shows only the top page; the whole table is built when it is needed.
+        buildFirstRows(start.data, start.tableDay, static_cast<size_t>(computeRowMetrics(start.data.FontSize).PageRows),
+                       start.table);
     }
     // The picture of the records read, or of the defaults when the file could not be read, as the
     // start-up shows it.

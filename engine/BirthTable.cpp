@@ -7,6 +7,7 @@
 #include <cassert>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 using namespace std::chrono;
 
@@ -107,6 +108,34 @@ void buildBirthArray(const DataTypeV2& data, double today, std::vector<BirthEntr
         c.DaysLeft = static_cast<int32_t>(p.DaysLeft);
         table[order.place(nearnessKey(c)) + 1] = c;
     }
+}
+
+void buildFirstRows(const DataTypeV2& data, double today, size_t rows, std::vector<BirthEntry>& table)
+{
+    const size_t count = recordCount(data);
+    const size_t kept = std::min(rows, count);
+    const ComingBirthdayFinder finder(today);
+    // The nearest entries so far, the farthest on top; an entry comes after the ones of a smaller
+    // key and after the ones of its key with a smaller record, as in the whole table.
+    const auto later = [](const BirthEntry& a, const BirthEntry& b) {
+        return std::pair(nearnessKey(a), a.Record) < std::pair(nearnessKey(b), b.Record);
+    };
+    std::vector<BirthEntry> nearest;
+    nearest.reserve(kept);
+    for (size_t i = 1; i <= count && kept > 0; ++i) {
+        const BirthEntry c = finder.find(static_cast<uint32_t>(i), data.Dates[i]);
+        if (nearest.size() < kept) {
+            nearest.push_back(c);
+            std::push_heap(nearest.begin(), nearest.end(), later);
+        } else if (later(c, nearest.front())) {
+            std::pop_heap(nearest.begin(), nearest.end(), later);
+            nearest.back() = c;
+            std::push_heap(nearest.begin(), nearest.end(), later);
+        }
+    }
+    std::sort_heap(nearest.begin(), nearest.end(), later);
+    table.assign(1, BirthEntry{});
+    table.insert(table.end(), nearest.begin(), nearest.end());
 }
 
 StartEffect chooseStartEffect(const DataTypeV2& data, const std::vector<BirthEntry>& table)

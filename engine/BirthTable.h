@@ -26,6 +26,11 @@ static_assert(sizeof(BirthEntry) == 8);
 // store as it is: rebuild it after any change of the records.
 void buildBirthArray(const DataTypeV2& data, double today, std::vector<BirthEntry>& table);
 
+// The first entries of the table buildBirthArray makes, in the same order, without ordering the
+// rest: what a paint of the list's top page shows. table gets element 0 and entries 1..n, n the
+// smaller of rows and the record count.
+void buildFirstRows(const DataTypeV2& data, double today, size_t rows, std::vector<BirthEntry>& table);
+
 // The table's order: ascending nearness, which lies within 0..MaxNearnessKey.
 inline constexpr int32_t MaxNearnessKey = 12 * 100 + 365;
 inline constexpr int32_t nearnessKey(int32_t monthsLeft, int32_t daysLeft)
@@ -72,6 +77,6 @@ private:
     int32_t days_[2][13][32] = {};
 };
 
-// The one start-up effect of a run, chosen from the first complete table.
+// The one start-up effect of a run, chosen from the first table (its nearest entry).
 enum class StartEffect { None, Music, Fade };
 StartEffect chooseStartEffect(const DataTypeV2& data, const std::vector<BirthEntry>& table);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -150,6 +151,50 @@ TEST(BirthTable, emptyOrInconsistentStoreGivesOnlyWhatTheArraysHold)
     r.data.Count = -4;
     buildBirthArray(r.data, Records::day("15.03.2025"), table);
     EXPECT_EQ(table.size(), 1u);
+}
+
+// The first page of a big store, as a first paint takes it, is the whole table's beginning: equal
+// keys in record order, also where the page ends among them, for every page size.
+TEST(BirthTable, firstRowsAreTheWholeTablesFirstEntries)
+{
+    Records r;
+    r.add("twin-a", "20.04.1985", 0, false)
+        .add("late", "31.12.1970")
+        .add("twin-b", "20.04.1990")
+        .add("today", "15.03.2000", 0.9)
+        .add("leap", "29.02.2000")
+        .add("twin-c", "20.04.1985", 0.2)
+        .add("evening", "14.04.1990", 0.5)
+        .add("morning", "14.04.1995")
+        .add("twin-d", "20.04.1975");
+    // And many more, born on every day of a year in turn, several on each.
+    for (int i = 0; i < 1000; ++i) {
+        ++r.data.Count;
+        r.data.Names.push_back("n" + std::to_string(i));
+        r.data.Dates.push_back(Records::day("01.01.1980") + (i * 37) % 366);
+        r.data.YearKnown.push_back(1);
+    }
+    std::vector<BirthEntry> whole;
+    const double today = Records::day("15.03.2025");
+    buildBirthArray(r.data, today, whole);
+    for (const size_t rows : {size_t{0}, size_t{1}, size_t{4}, size_t{6}, size_t{25}, whole.size() - 1, whole.size() + 5}) {
+        std::vector<BirthEntry> first(7);
+        buildFirstRows(r.data, today, rows, first);
+        const size_t expected = std::min(rows, whole.size() - 1);
+        ASSERT_EQ(first.size(), expected + 1) << rows;
+        EXPECT_EQ(first[0].Record, 0u);
+        for (size_t i = 1; i <= expected; ++i) {
+            EXPECT_EQ(first[i].Record, whole[i].Record) << rows << " rows, entry " << i;
+            EXPECT_EQ(first[i].Age, whole[i].Age);
+            EXPECT_EQ(first[i].MonthsLeft, whole[i].MonthsLeft);
+            EXPECT_EQ(first[i].DaysLeft, whole[i].DaysLeft);
+        }
+    }
+
+    DataTypeV2 fresh;
+    std::vector<BirthEntry> none(3);
+    buildFirstRows(fresh, today, 10, none);
+    EXPECT_EQ(none.size(), 1u);
 }
 
 struct EffectCase {

@@ -2,6 +2,7 @@
 #include "Fixture.h"
 #include "app/StartUp.h"
 #include "app/Windows.h"
+#include "engine/RowMetrics.h"
 #include "store/BaseData.h"
 #include "store/Calendar.h"
 #include "store/Clock.h"
@@ -209,11 +210,16 @@ void TestReminder::otherWindowsFollowTheFirstPaintAndShowTheRecordsReadAtStart()
     QTRY_VERIFY(!MainForm->BirthArray.empty());
     std::vector<BirthEntry> made;
     buildBirthArray(BaseData, todaySerial(), made);
-    QCOMPARE(MainForm->BirthArray.size(), made.size());
-    for (size_t i = 0; i < made.size(); ++i) {
-        QCOMPARE(MainForm->BirthArray[i].Record, made[i].Record);
-        QCOMPARE(MainForm->BirthArray[i].DaysLeft, made[i].DaysLeft);
+    // The first paint drew the top page made on the other thread; the next builds the whole table.
+    QCOMPARE(MainForm->BirthArray.size(), std::min<size_t>(MainForm->PageRows, 10) + 1);
+    for (int paint = 0; paint < 2; ++paint) {
+        for (size_t i = 0; i < MainForm->BirthArray.size(); ++i) {
+            QCOMPARE(MainForm->BirthArray[i].Record, made[i].Record);
+            QCOMPARE(MainForm->BirthArray[i].DaysLeft, made[i].DaysLeft);
+        }
+        MainForm->redrawList();
     }
+    QCOMPARE(MainForm->BirthArray.size(), made.size());
     QTRY_VERIFY(ConfirmForm.made());
     QVERIFY(BaseForm.made() && AddForm.made() && AboutForm.made() && SettingsForm.made() && OKform.made()
             && SearchForm.made());
@@ -254,7 +260,11 @@ void TestReminder::theFirstPaintShowsTheTableHandedOverOnlyOnItsDay()
 
     StartData start = readStartData(databaseFilePath());
     QCOMPARE(start.tableDay, todaySerial());
-    const std::vector<BirthEntry> ownTable = start.table;
+    std::vector<BirthEntry> ownTable;
+    buildBirthArray(start.data, todaySerial(), ownTable);
+    // Only the top page is made ahead.
+    QCOMPARE(start.table.size(), std::min<size_t>(computeRowMetrics(start.data.FontSize).PageRows, 10) + 1);
+    QVERIFY(start.table.size() < ownTable.size());
     // Handed over in reverse order, so that the rows tell which table the first paint drew.
     std::reverse(start.table.begin() + 1, start.table.end());
     const std::vector<BirthEntry> handed = start.table;
@@ -268,8 +278,9 @@ void TestReminder::theFirstPaintShowsTheTableHandedOverOnlyOnItsDay()
     QCOMPARE(MainForm->BirthArray.size(), expected.size());
     for (size_t i = 1; i < expected.size(); ++i)
         QCOMPARE(MainForm->BirthArray[i].Record, expected[i].Record);
-    // Taken once: the next paint builds the table afresh.
+    // Taken once: the next paint builds the whole table afresh.
     MainForm->redrawList();
+    QCOMPARE(MainForm->BirthArray.size(), ownTable.size());
     for (size_t i = 1; i < ownTable.size(); ++i)
         QCOMPARE(MainForm->BirthArray[i].Record, ownTable[i].Record);
 }

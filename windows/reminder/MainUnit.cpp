@@ -305,11 +305,11 @@ void TMainForm::takeFirstTable(std::vector<BirthEntry> table, double tableDay)
 void TMainForm::BirthArrayPrepare()
 {
     const double today = todaySerial();
-    // The first paint shows the table made while the window was being made, unless midnight
-    // came in between; the table stands for the records only while they are as the start-up read
+    // The first paint shows the top page made while the window was being made, unless midnight
+    // came in between; the page stands for the records only while they are as the start-up read
     // them, so it is taken by the first paint or never.
-    if (!StartEffectsDone && !firstTable_.empty() && firstTableDay_ == today
-        && firstTable_.size() == recordCount(BaseData) + 1)
+    if (!StartEffectsDone && !firstTable_.empty() && firstTableDay_ == today && TopRow == 1
+        && firstTable_.size() == std::min(recordCount(BaseData), static_cast<size_t>(std::max(PageRows, 0))) + 1)
         BirthArray.swap(firstTable_);
     else
         buildBirthArray(BaseData, today, BirthArray);

@@ -47,8 +47,10 @@ public:
 
     void FontCount();
     void BirthArrayPrepare();
-    // The table of coming birthdays made from BaseData, as the start-up read it, for the day
-    // tableDay: the first paint shows it when it is still that day, and builds its own otherwise.
+    // The first page of the table of coming birthdays (buildFirstRows) made from BaseData, as the
+    // start-up read it, for the day tableDay: the first paint shows it when it is still that day
+    // and the page it covers is the one shown, and builds the whole table otherwise. Every later
+    // paint builds the whole table.
     void takeFirstTable(std::vector<BirthEntry> table, double tableDay);
     // Draws the page starting at TopRow; the caller has run FontCount and BirthArrayPrepare.
     void BackRefresh(QPainter& painter);
