@@ -159,6 +159,7 @@ protected:
                     // The painted window reaches the screen first: the making would hold its
                     // pixels back.
                     waitForDisplay();
+                    giveWindowsTheProgramIcon();
                     createOtherWindows();
                     // The address book's sync at start, when asked for, never before the window is
                     // on the screen.

@@ -217,9 +217,17 @@ void setupApplication()
     installRussianTexts();
     // The desktop matches the windows to the menu entry kalvena.desktop and shows its icon.
     QGuiApplication::setDesktopFileName(u"kalvena"_s);
-    QApplication::setWindowIcon(windowIcon());
     installFontSubstitutions();
     ignoreFileSizeSignal();
+}
+
+void giveWindowsTheProgramIcon()
+{
+    static bool given = false;
+    if (given)
+        return;
+    given = true;
+    QApplication::setWindowIcon(windowIcon());
 }
 
 void waitForDisplay()

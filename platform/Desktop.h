@@ -64,3 +64,10 @@ void waitForDisplay();
 // Application name, Qt's texts in Russian and the font substitutes; every window assumes them. A
 // save past the file-size limit then fails with a message instead of ending the program.
 void setupApplication();
+
+// Gives every window, made or to be made, the program's icon; once, later calls do nothing. Called
+// once the first window is on the screen, and before any message box: on X the icon's pixels for
+// each size a desktop asks of a window, some 100 KB, are converted and sent with every window as it
+// is made, and the first window's appearance must not wait for them. The desktop meanwhile shows
+// the menu entry's icon, by the desktop file name setupApplication gives.
+void giveWindowsTheProgramIcon();

@@ -1,5 +1,7 @@
 #include "platform/ErrorBox.h"
 
+#include "platform/Desktop.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -40,6 +42,7 @@ void showErrorBox(const QString& text)
         errorHandler(shown);
         return;
     }
+    giveWindowsTheProgramIcon();
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), shown, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
