@@ -49,6 +49,20 @@ void BM_BuildBirthArray(benchmark::State& state)
 }
 BENCHMARK(BM_BuildBirthArray)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// What the start-up makes for the first paint instead: the top page only (seven rows at the
+// usual font size).
+void BM_BuildFirstRows(benchmark::State& state)
+{
+    const DataTypeV2 data = makeStore(static_cast<int>(state.range(0)));
+    std::vector<BirthEntry> table;
+    for (auto _ : state) {
+        buildFirstRows(data, Today, 7, table);
+        benchmark::DoNotOptimize(table.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BuildFirstRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // What a mouse move costs beyond the rebuild: one sentence.
 void BM_HintSentence(benchmark::State& state)
 {
