@@ -49,6 +49,20 @@ std::optional<int> loadExisting(const std::string& file, DataTypeV2& data)
     return fail(loaded.result.message);
 }
 
+std::optional<int> loadOrStartNew(const std::string& file, DataTypeV2& data, bool& created)
+{
+    const FileRead loaded = loadDatabase(file, data);
+    created = loaded.state == FileState::Missing;
+    if (loaded.state == FileState::Unreadable)
+        return fail(loaded.result.message);
+    return std::nullopt;
+}
+
+std::string newDatabaseNote(const std::string& file)
+{
+    return "Файла " + inQuotes(file) + " не было: записана новая база данных\n";
+}
+
 namespace {
 
 // The program's lock file in a folder, as its one-copy guard names it.

@@ -60,3 +60,10 @@ private:
 // cannot be read. Returns the exit code to end with, or nothing when data holds the file.
 struct DataTypeV2;
 std::optional<int> loadExisting(const std::string& file, DataTypeV2& data);
+
+// The database file of a command that saves it: a missing file starts a new database with the
+// start-up defaults (created is then true), a file that cannot be read is an error. Returns the
+// exit code to end with, or nothing when data holds the file or the defaults.
+std::optional<int> loadOrStartNew(const std::string& file, DataTypeV2& data, bool& created);
+// The line a command prints once it has written a database that was not there before.
+std::string newDatabaseNote(const std::string& file);

@@ -1,7 +1,6 @@
 #include "tools/Commands.h"
 
 #include "store/DatabaseFile.h"
-#include "store/DatabaseLoad.h"
 #include "store/DavSync.h"
 #include "store/FileRead.h"
 #include "store/Result.h"
@@ -192,9 +191,9 @@ int runSync(const std::vector<std::string>& args)
     if (const auto held = lock.take(file))
         return fail(*held);
     DataTypeV2 data;
-    const FileRead loaded = loadDatabase(file, data);
-    if (loaded.state == FileState::Unreadable)
-        return fail(loaded.result.message);
+    bool created = false;
+    if (const std::optional<int> failed = loadOrStartNew(file, data, created))
+        return *failed;
 
     std::string why;
     std::string password;
@@ -234,10 +233,7 @@ int runSync(const std::vector<std::string>& args)
     }
     if (!applyDavSync(data, folder, std::move(outcome), result))
         return fail(result.message);
-    std::string note;
-    if (loaded.state == FileState::Missing)
-        note = "Файла " + inQuotes(file) + " не было: записана новая база данных\n";
-    return writeOut(note + report) ? 0 : fail("Не удалось вывести текст");
+    return writeOut((created ? newDatabaseNote(file) : std::string()) + report) ? 0 : fail("Не удалось вывести текст");
 }
 
 }  // namespace

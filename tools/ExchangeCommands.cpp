@@ -2,7 +2,6 @@
 
 #include "store/Clock.h"
 #include "store/DatabaseFile.h"
-#include "store/DatabaseLoad.h"
 #include "store/ICalendar.h"
 #include "store/Result.h"
 #include "store/VCard.h"
@@ -27,17 +26,17 @@ int importVCard(const std::vector<std::string>& args)
         return fail(*held);
     // Importing into a file that is not there yet makes a new database, and says so.
     DataTypeV2 data;
-    const FileRead loaded = loadDatabase(file, data);
-    if (loaded.state == FileState::Unreadable)
-        return fail(loaded.result.message);
+    bool created = false;
+    if (const std::optional<int> failed = loadOrStartNew(file, data, created))
+        return *failed;
     ImportTally tally;
     if (const Result imported = importVCardFile(contacts, data, tally); !imported)
         return fail(imported.message);
     if (const Result written = BaseWrite(file, data); !written)
         return fail(written.message);
     std::string report = importReport(tally);
-    if (loaded.state == FileState::Missing)
-        report.insert(0, "Файла " + inQuotes(file) + " не было: записана новая база данных\n");
+    if (created)
+        report.insert(0, newDatabaseNote(file));
     return writeOut(report) ? 0 : fail("Не удалось вывести текст");
 }
 

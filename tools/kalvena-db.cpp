@@ -2,7 +2,6 @@
 #include "store/Calendar.h"
 #include "store/Cp1251.h"
 #include "store/DatabaseFile.h"
-#include "store/DatabaseLoad.h"
 #include "store/FileIo.h"
 #include "store/OldBase.h"
 #include "store/Ordering.h"
@@ -123,11 +122,8 @@ int run(const std::string& command, const std::vector<std::string>& args)
     if (command == "sort") {
         if (const std::optional<int> failed = loadExisting(file, data))
             return *failed;
-    } else {
-        const FileRead loaded = loadDatabase(file, data);
-        if (loaded.state == FileState::Unreadable)
-            return fail(loaded.result.message);
-        created = loaded.state == FileState::Missing;
+    } else if (const std::optional<int> failed = loadOrStartNew(file, data, created)) {
+        return *failed;
     }
     if (command == "import-old") {
         if (const Result imported = OldBaseImport(args[0], data); !imported)
@@ -140,7 +136,7 @@ int run(const std::string& command, const std::vector<std::string>& args)
     }
     if (const Result written = BaseWrite(file, data); !written)
         return fail(written.message);
-    if (created && !writeOut("Файла " + inQuotes(file) + " не было: записана новая база данных\n"))
+    if (created && !writeOut(newDatabaseNote(file)))
         return fail("Не удалось вывести текст");
     return 0;
 }
