@@ -2,6 +2,7 @@
 
 #include "app/StartUp.h"
 
+#include "engine/RowMetrics.h"
 #include "platform/Artwork.h"
 #include "platform/Desktop.h"
 #include "platform/HelpViewer.h"
@@ -14,7 +15,6 @@
 #include "windows/database/SearchUnit.h"
 #include "windows/database/Setup.h"
 #include "windows/reminder/Controls.h"
-#include "windows/reminder/MainDesign.h"
 #include "windows/reminder/MainUnit.h"
 #include "windows/settings/SettingsUnit.h"
 
@@ -115,26 +115,25 @@ FontsAhead startReadingFonts()
 {
     // The screen's resolution is asked here, on the window's thread.
     const qreal ratio = qGuiApp->devicePixelRatio();
+    const auto readFamilies = [] {
+        loadFontConfiguration();
+        QFontDatabase::families();
+    };
     auto families = std::make_shared<std::promise<void>>();
     FontsAhead ahead;
     ahead.families = families->get_future();
-    const auto read = [families, ratio] {
-        loadFontConfiguration();
-        QFontDatabase::families();
+    const auto read = [readFamilies, families, ratio] {
+        readFamilies();
         families->set_value();
-        QFont listFont(MainDesign::ListFontFamily.toString());
-        listFont.setItalic(true);
-        QFontMetrics(listFont).horizontalAdvance(u"Сегодня 31.12.2000 ост. 5 дней"_s);
+        // The family and its fallbacks are the same at every size.
+        QFontMetrics(listFont(MinFontSize)).horizontalAdvance(u"Сегодня 31.12.2000 ост. 5 дней"_s);
         drawArtworkAhead({u"Image1"_s, u"Image2"_s, u"Image4"_s, u"Image5"_s, u"Image6"_s, u"Image7"_s}, ratio);
     };
     try {
         ahead.done = std::async(std::launch::async, read);
     } catch (const std::system_error&) {
         // Without a thread to be had, the fonts are read when they are waited for.
-        ahead.families = std::async(std::launch::deferred, [] {
-            loadFontConfiguration();
-            QFontDatabase::families();
-        });
+        ahead.families = std::async(std::launch::deferred, readFamilies);
     }
     return ahead;
 }

@@ -341,12 +341,17 @@ void TMainForm::PaintBox1Paint(QPainter& painter)
     QTimer::singleShot(0, this, [this] { tellPageChanged(); });
 }
 
-void TMainForm::BackRefresh(QPainter& painter)
+QFont listFont(int32_t fontSize)
 {
     QFont font(ListFontFamily.toString());
-    font.setPointSize(std::clamp(BaseData.FontSize, MinFontSize, MaxFontSize));
+    font.setPointSize(std::clamp(fontSize, MinFontSize, MaxFontSize));
     font.setItalic(true);
-    painter.setFont(font);
+    return font;
+}
+
+void TMainForm::BackRefresh(QPainter& painter)
+{
+    painter.setFont(listFont(BaseData.FontSize));
     painter.setRenderHint(QPainter::TextAntialiasing);
 
     const int count = std::min<int>(BaseData.Count, static_cast<int>(BirthArray.size()) - 1);

@@ -5,6 +5,7 @@
 #include "platform/PictureLoader.h"
 #include "platform/WindowOpacity.h"
 
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -172,6 +173,10 @@ private:
 };
 
 // Whether a screen reader or other assistive technology is listening; tests replace it.
+// The list's font at a size in points: sizes outside MinFontSize..MaxFontSize (only a hand-edited
+// file has them) are taken as the nearest of the two.
+QFont listFont(int32_t fontSize);
+
 extern bool (*assistiveTechnologyActive)();
 
 extern TMainForm* MainForm;
